@@ -1,0 +1,3 @@
+#include "core/run_options.h"
+
+RunOptions run_options;

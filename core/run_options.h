@@ -1,0 +1,9 @@
+// Options of the desktop front end that the engine honours.
+#pragma once
+
+struct RunOptions {
+    int frames = 0;                    // > 0: end the run after this many frames
+    const char *screenshot = nullptr;  // PNG written from the last presented frame
+};
+
+extern RunOptions run_options;

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds everything and runs the demo game.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+install_packages
+build_all
+DEMO="$BUILD/examples/hello"
+if [ -d "$DEMO" ]; then
+  exec "$BUILD/bin/orvane" "$@" "$DEMO"
+else
+  exec "$BUILD/bin/orvane" "$@"
+fi
