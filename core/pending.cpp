@@ -27,3 +27,6 @@ WEAK void orvex_entry(int, char **) {}
 WEAK void orvex_exit(int status) { exit(status); }
 WEAK Instance *instance_new(ProcDef *, Instance *) { return nullptr; }
 WEAK int instance_go_all(void) { return 0; }
+struct Instance;
+WEAK int modsay_say(Instance *, int *) { return 0; }
+WEAK int modsay_say_fast(Instance *, int *) { return 0; }
