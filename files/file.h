@@ -32,11 +32,13 @@ struct XFileEntry {
     int32_t size;
 };
 
+// The registry and the search list are written during start-up only; they
+// grow as needed (max_x_files is the room currently allocated).
 extern XFileEntry *x_file;
 extern int x_files_count;
 extern int max_x_files;
 extern char **possible_paths;  // null-terminated list of directories ending in '/'
-extern int opened_files;
+extern int opened_files;       // updated with __atomic builtins; a plain read serves for display
 
 FileHandle *file_open(const char *path, const char *mode);
 void file_close(FileHandle *f);
@@ -88,6 +90,13 @@ void xfile_init(int n);
 void file_add_xfile(FileHandle *container, const char *container_path, int32_t offset,
                     const char *name, int32_t size);
 void file_addp(const char *directory);
+// Index of the first packed entry called exactly `name`, or -1.
+int xfile_find(const char *name);
+
+// Test support: empty the packed registry (freeing its entries) and the
+// search list, so one process can load many images.
+void xfile_reset(void);
+void file_paths_reset(void);
 
 char *getfullpath(const char *path);
 char *whereis(const char *name);
@@ -124,3 +133,5 @@ SDL_RWops *rwops_from_file(FileHandle *f);
 // packed-file container). The desktop launcher uses it to run an image that
 // is not called main.dcb.
 void file_alias(const char *name, const char *target);
+// The target `name` is aliased to, or `name` itself.
+const char *file_alias_target(const char *name);

@@ -17,7 +17,9 @@ TEST(Opcodes, MnemonicTableHas102EntriesAndTerminator) {
 
 TEST(Opcodes, SentenceIsStoredWithAnEmptyName) {
     for (int i = 0; mnemonics[i].name; i++) {
-        if (mnemonics[i].code == 0xFF) EXPECT_STREQ(mnemonics[i].name, "");
+        if (mnemonics[i].code == 0xFF) {
+            EXPECT_STREQ(mnemonics[i].name, "");
+        }
     }
 }
 
