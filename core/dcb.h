@@ -207,10 +207,31 @@ extern int local_size;
 extern SysProcRef *sysproc_code_ref;
 extern int debug_DCB;
 
+// Limits beyond which an image is rejected as damaged.
+constexpr uint32_t DCB_MAX_DATA_SIZE = 0x40000000;    // bytes of any one data block
+constexpr int DCB_MAX_STRUCT_DEPTH = 128;             // structures nested by value
+constexpr uint32_t DCB_MAX_SYSPROC_PARAMS = 1024;     // letters of one signature
+constexpr uint32_t DCB_MAX_CALL_CODE = 0xFFFF;        // operand of SYSCALL/SYSPROC
+
+// Loads the image `name` (mode "rb0"); 0 when it is absent, not this format
+// and version, or damaged (one error line names the file and the fault).
+// The file stays open while the image is loaded.
 int dcb_load(const char *name);
+// Loads the image that starts `offset` bytes into `file`. Every count and
+// offset is checked against the file's size before anything is built: a
+// damaged image logs one error line, leaves every global as it was and
+// answers 0; a wrong magic or version answers 0 silently.
 int dcb_load_from(FileHandle *file, const char *name, int offset);
-int getid(const char *name);
-const char *getid_name(int code);
-ProcDef *procdef_get(int type);
+int getid(const char *name);              // identifier code, -1 if absent
+const char *getid_name(int code);         // name of a code, or "(?)"
+ProcDef *procdef_get(int type);           // null when out of range
 ProcDef *procdef_get_by_name(const char *name);
+// `count` VarDesc records from the current position, in a block the caller
+// releases with free(); null when count is not positive or the file does not
+// hold that many records.
 VarDesc *read_and_arrange_varspace(FileHandle *file, int count);
+
+// Test support: frees everything a load built (closing the file dcb_load
+// opened) and resets the loader's globals, so one process can load several
+// images. The string pool and the packed-file registry have their own resets.
+void dcb_reset(void);

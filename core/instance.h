@@ -1,4 +1,18 @@
 // Instances (running processes) and the cooperative scheduler.
+//
+// Every running process is an Instance: its own local, private and public
+// data (one block in the VM address space, so programs can address it), a
+// code position, a 4096-byte evaluation stack and its place in the family
+// tree. Ids lie in 65536..131071 and their low 16 bits are unique among live
+// instances. Four lookup structures find instances by id, by record address,
+// by process type and by priority; the scheduler walks the priority buckets
+// in descending priority, newest first inside a bucket.
+//
+// Records, data blocks and stacks are pooled: creating and destroying an
+// instance (every call of a script function does both) reuses them. A record
+// is never returned to the system, so a stale Instance pointer stays
+// readable; `live_id` tells whether it still holds the instance it held
+// before (instance_is()).
 #pragma once
 
 #include <cstdint>
@@ -37,6 +51,9 @@ constexpr uint32_t STACK_RETURN_VALUE = 0x8000; // value-expected flag in stack 
 constexpr int FIRST_INSTANCE_ID = 65536;
 constexpr int LAST_INSTANCE_ID = 131071;
 
+constexpr int MIN_PRIORITY = -32768;
+constexpr int MAX_PRIORITY = 32767;
+
 struct Instance {
     int32_t *locals;          // local data (VM address space)
     uint8_t *privates;        // private data (VM address space)
@@ -62,6 +79,12 @@ struct Instance {
     int switch_string;
     int case_state;
     int break_flag;
+
+    // Run-time bookkeeping (not seen by programs).
+    int live_id;              // the id while live, 0 once destroyed
+    int waiting_caller_id;    // id of waiting_caller when it was set
+    Instance *pool_next;      // record pool link
+    void *data_block;         // the VM block holding locals, privates, publics
 };
 
 #define LOCINT32(r, off) (*(int32_t *)((uint8_t *)(r)->locals + (off)))
@@ -79,6 +102,12 @@ extern int force_debug;
 extern int trace_sentence;
 extern Instance *trace_instance;
 
+// The lookup tables (65536 slots each, created on first use, never freed).
+extern Instance **hashed_by_id;        // id & 0xFFFF -> the instance
+extern Instance **hashed_by_instance;  // (address / 4) % 65536 -> chain
+extern Instance **hashed_by_type;      // type & 0xFFFF -> chain
+extern Instance **hashed_by_priority;  // priority + 32768 -> chain
+
 Instance *instance_new(ProcDef *proc, Instance *father);
 Instance *instance_duplicate(Instance *src);
 void instance_destroy(Instance *r);
@@ -95,3 +124,31 @@ Instance *instance_next_by_priority(void);
 void instance_dirty(Instance *r);
 int instance_go(Instance *r);
 int instance_go_all(void);
+
+void instance_add_to_list_by_id(Instance *r, int id);
+void instance_remove_from_list_by_id(Instance *r, int id);
+void instance_add_to_list_by_instance(Instance *r);
+void instance_remove_from_list_by_instance(Instance *r);
+void instance_add_to_list_by_type(Instance *r, int type);
+void instance_remove_from_list_by_type(Instance *r, int type);
+void instance_add_to_list_by_priority(Instance *r, int priority);
+void instance_remove_from_list_by_priority(Instance *r);
+
+// True when `r` is live and still holds the instance whose id was `id`
+// (a pooled record may have been reused since). Cheap: no lookup.
+inline bool instance_is(const Instance *r, int id) { return r && id && r->live_id == id; }
+
+// Makes `caller` the instance waiting for `r` (null clears it).
+void instance_set_waiting_caller(Instance *r, Instance *caller);
+// The waiting caller when it is still the same live instance, else null.
+Instance *instance_waiting_caller(Instance *r);
+
+// Places the scheduler's cursor on the first instance of a new pass (the
+// newest instance of the highest priority in use).
+void instance_cursor_restart(void);
+
+// Test support: destroys every instance, empties the lookup structures and
+// pools, resets the id counter, the cursor and the scheduler globals.
+void instance_reset_all(void);
+// Number of live instances.
+int instance_count(void);

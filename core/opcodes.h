@@ -186,7 +186,7 @@ enum : uint16_t {
     X(FLOAT2STR, MS_INT) X(POINTER2STR, MS_INT) X(A2STR, MS_INT)     \
     X(STR2A, MS_INT) X(STRACAT, MS_INT) X(MN_NCALL, MS_INT)          \
     X(MN_EXITHNDLR, MS_INT) X(MN_ERRHNDLR, MS_INT) X(DEBUG, MS_INT)  \
-    X(SENTENCE, MS_INT)
+    X(SENTENCE, MS_INT) X(ARRAY, MS_INT)
 
 // What an operand word means (for the disassembler and assembler).
 enum OperandKind {

@@ -7,6 +7,7 @@ struct FileHandle;
 
 void string_init(void);
 void string_load(FileHandle *f, int offsets_pos, int text_pos, int count, int text_size);
+// The text of `id`; an id that is out of range or free reads as "".
 const char *string_get(int id);
 void string_use(int id);
 void string_discard(int id);
@@ -29,6 +30,8 @@ int string_strip(int id);
 int string_pad(int id, int width, int left_align);
 int string_format(double v, int decimals, char point, char thousands);
 void string_dump(void (*out)(const char *fmt, ...));
+// Conversions into a caller's buffer (9, 12 and 11 bytes are enough):
+// _string_ptoa answers `buf`, the others the number of characters written.
 char *_string_ptoa(char *buf, unsigned v);
 int _string_ntoa(char *buf, int v);
 int _string_utoa(char *buf, unsigned v);
@@ -36,5 +39,5 @@ int _string_utoa(char *buf, unsigned v);
 // Introspection for tests and the debug console.
 int string_capacity(void);
 int string_static_boundary(void);
-int string_refcount(int id);
-int string_is_used(int id);
+int string_refcount(int id);  // -1 for an id that holds no text
+int string_is_used(int id);   // the id's bit in the used bitmap

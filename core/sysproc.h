@@ -93,17 +93,41 @@ ORV_HOOK_LIST(InstanceHookFunc, process_exec_hook)
 ORV_HOOK_LIST(HandlerHook, handler_hook)
 #undef ORV_HOOK_LIST
 
+// Fake-loads the image's imports in order (binding fixups, registering
+// functions, collecting hooks), matches call codes, orders the handler list
+// by descending priority (equal priorities keep registration order) and runs
+// the initialisers. An import missing from symbol_list ends the process.
 void sysproc_init(void);
+// Appends one function (code -1); answers its slot, or -1 when the table is
+// full (MAX_SYSPROCS - 1 slots used; the refusal is logged).
 int sysproc_add(const char *name, const char *paramtypes, int type, SysFunc f);
+// Appends a table up to its null name; answers the number appended.
 int sysproc_add_tab(const ExportedFunction *table);
+// Gives every registered function the call code of the first matching
+// reference of the image (-1 when none) and rebuilds the call-code map.
 void sysprocs_fixup(void);
+// The function under a call code (the slot registered last wins), or null.
 SysProc *sysproc_get(int code);
+// Identifier name of the image's reference with that call code, or null.
 const char *sysproc_name(int code);
+// Handler ordering for qsort: the second record's priority minus the first's.
 int compare_priority(const void *a, const void *b);
 
-// Binds one fixup against descriptors (exposed for tests and the toolchain).
+// Binds one fixup against descriptors: `data` becomes base + the variable's
+// offset, `elements` the first array count (1 for a non-array) and `size` the
+// size of one element; a path that does not resolve leaves data 0, size -1
+// and elements -1.
 struct VarDesc;
 void sysproc_bind_fixup(DlVarFixup *fixup, VarDesc *vars, int count, int base);
 
 // Index of a module in symbol_list by its plain name (e.g. "mod_say"), or -1.
 int module_find(const char *name);
+
+// Number of used sysprocs slots (the three built-ins included).
+int sysproc_used(void);
+// Test support: back to the state before any module registered (the three
+// built-ins only, empty hook lists, no call-code map).
+void sysproc_reset(void);
+// Test support: make sysproc_init() look modules up in these two parallel
+// lists instead of symbol_list/symbol_list_runtime (null: the built-in lists).
+void sysproc_use_module_tables(const ModuleRecord *list, const ModuleRuntime *runtime);

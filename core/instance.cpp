@@ -1,0 +1,267 @@
+// Instance creation, cloning and destruction, and the family links.
+//
+// Creation files a new instance everywhere at once (all-list head, id slot,
+// address, type and priority-0 buckets) and calls the create hooks last;
+// destruction calls the destroy hooks first and unfiles everything before
+// the record, data block and stack go back to their pools. Family links
+// live in the reserved local words: father, son (youngest child), smallbro
+// (next younger sibling) and bigbro (next older sibling).
+#include <cstring>
+
+#include "core/dcb.h"
+#include "core/instance.h"
+#include "core/instance_pool.h"
+#include "core/string_pool.h"
+#include "core/sysproc.h"
+
+Instance *first_instance;
+static int live_count;
+
+void instance_lists_reset();      // instance_lists.cpp
+void interp_forget_instance(Instance *r);  // interpreter.cpp
+
+static inline int32_t &word(Instance *r, int w) { return r->locals[w]; }
+
+// Calls `f` for the byte offset of every string variable of `r`'s three blocks.
+template <class F> static void for_each_string(Instance *r, F f) {
+    uint8_t *loc = (uint8_t *)r->locals;
+    uint32_t loc_limit = (uint32_t)local_size;
+    for (int i = 0; i < local_strings; i++)
+        if (localstr[i] + 4 <= loc_limit + 4) f(loc + localstr[i]);
+    const ProcDef *pd = r->procdef;
+    for (int i = 0; i < pd->string_count; i++)
+        if (pd->strings[i] + 4 <= (uint32_t)pd->private_size + 4) f(r->privates + pd->strings[i]);
+    for (int i = 0; i < pd->pubstring_count; i++)
+        if (pd->pubstrings[i] + 4 <= (uint32_t)pd->public_size + 4) f(r->publics + pd->pubstrings[i]);
+}
+
+static void use_strings(Instance *r) {
+    for_each_string(r, [](uint8_t *p) {
+        int id;
+        memcpy(&id, p, 4);
+        string_use(id);
+    });
+}
+
+static void discard_strings(Instance *r) {
+    for_each_string(r, [](uint8_t *p) {
+        int id;
+        memcpy(&id, p, 4);
+        string_discard(id);
+    });
+}
+
+// A record with its data block and stack, nothing filed yet.
+static Instance *make_record(ProcDef *proc, int id, const BlockLayout &l) {
+    Instance *r = pool_record_get();
+    uint8_t *block = (uint8_t *)pool_block_get(proc, l);
+    r->data_block = block;
+    r->locals = (int32_t *)block;
+    r->privates = block + l.privates_at;
+    r->publics = block + l.publics_at;
+    r->procdef = proc;
+    r->private_size = proc->private_size;
+    r->public_size = proc->public_size;
+    r->code = proc->code;
+    r->ip = proc->code;
+    r->exit_entry = proc->exit_entry;
+    r->error_entry = proc->error_entry;
+    r->fresh = 1;
+    r->live_id = id;
+    r->stack = pool_stack_get();
+    return r;
+}
+
+static void fill_from_templates(Instance *r, const BlockLayout &l) {
+    uint8_t *loc = (uint8_t *)r->locals;
+    uint32_t tmpl = localdata ? (uint32_t)local_size + 4 : 0;
+    if (tmpl) memcpy(loc, localdata, tmpl);
+    memset(loc + tmpl, 0, l.locals_bytes - tmpl);
+    const ProcDef *pd = r->procdef;
+    if (pd->pridata) {
+        memcpy(r->privates, pd->pridata, pd->private_size);
+        memset(r->privates + pd->private_size, 0, 4);
+    } else {
+        memset(r->privates, 0, l.privates_bytes);
+    }
+    if (pd->pubdata) {
+        memcpy(r->publics, pd->pubdata, pd->public_size);
+        memset(r->publics + pd->public_size, 0, 4);
+    } else {
+        memset(r->publics, 0, l.publics_bytes);
+    }
+}
+
+// Family words of a new instance `r` whose creator is `father` (or none).
+static void link_family(Instance *r, Instance *father) {
+    int id = word(r, LOC_ID);
+    word(r, LOC_SON) = 0;
+    word(r, LOC_SMALLBRO) = 0;
+    if (!father) {
+        word(r, LOC_FATHER) = 0;
+        word(r, LOC_BIGBRO) = 0;
+        return;
+    }
+    word(r, LOC_FATHER) = word(father, LOC_ID);
+    Instance *older = instance_get(word(father, LOC_SON));
+    if (older) {
+        word(r, LOC_BIGBRO) = word(older, LOC_ID);
+        word(older, LOC_SMALLBRO) = id;
+    } else {
+        word(r, LOC_BIGBRO) = 0;
+    }
+    word(father, LOC_SON) = id;
+}
+
+static void file_instance(Instance *r, int priority) {
+    r->prev = nullptr;
+    r->next = first_instance;
+    if (first_instance) first_instance->prev = r;
+    first_instance = r;
+    instance_add_to_list_by_id(r, word(r, LOC_ID));
+    instance_add_to_list_by_instance(r);
+    instance_add_to_list_by_type(r, word(r, LOC_PROCESS_TYPE));
+    instance_add_to_list_by_priority(r, priority);
+    live_count++;
+}
+
+static void call_create_hooks(Instance *r) {
+    for (int i = 0; i < instance_create_hook_count; i++) instance_create_hook_list[i](r);
+}
+
+Instance *instance_new(ProcDef *proc, Instance *father) {
+    if (!proc) return nullptr;
+    int id = instance_getid();
+    if (id < 0) return nullptr;
+    BlockLayout l = pool_block_layout(proc);
+    Instance *r = make_record(proc, id, l);
+    fill_from_templates(r, l);
+    word(r, LOC_PROCESS_TYPE) = proc->type;
+    word(r, LOC_ID) = id;
+    link_family(r, father);
+    use_strings(r);
+    file_instance(r, 0);
+    r->stack[0] = STACK_SIZE_BYTES;
+    r->stack_ptr = r->stack + 1;
+    word(r, LOC_STATUS) = STATUS_RUNNING;
+    call_create_hooks(r);
+    return r;
+}
+
+Instance *instance_duplicate(Instance *src) {
+    if (!src) return nullptr;
+    int id = instance_getid();
+    if (id < 0) return nullptr;
+    ProcDef *proc = src->procdef;
+    BlockLayout l = pool_block_layout(proc);
+    Instance *r = make_record(proc, id, l);
+    memcpy(r->data_block, src->data_block, l.total);
+    r->code = src->code;
+    r->ip = src->ip;
+    r->exit_entry = src->exit_entry;
+    r->error_entry = src->error_entry;
+    r->ncall_depth = src->ncall_depth;
+    word(r, LOC_ID) = id;
+    link_family(r, src);
+    use_strings(r);
+    int p = word(r, LOC_PRIORITY);
+    if (p < MIN_PRIORITY || p > MAX_PRIORITY) word(r, LOC_PRIORITY) = p = p < MIN_PRIORITY ? MIN_PRIORITY : MAX_PRIORITY;
+    file_instance(r, p);
+    size_t used = (size_t)(src->stack_ptr - src->stack);
+    if (used > (size_t)STACK_WORDS) used = STACK_WORDS;
+    memcpy(r->stack, src->stack, used * sizeof(int32_t));
+    r->stack[0] = src->stack[0];
+    r->stack_ptr = r->stack + 1;
+    word(r, LOC_STATUS) = STATUS_RUNNING;
+    call_create_hooks(r);
+    return r;
+}
+
+// Wakes an instance still waiting for `r` when `r` goes away without
+// finishing (destroyed by a module): it gets `r`'s id as the result.
+static void release_waiting_caller(Instance *r) {
+    Instance *w = instance_waiting_caller(r);
+    if (w && (word(w, LOC_STATUS) & STATUS_WAITING_MASK)) {
+        if (w->stack[0] & STACK_RETURN_VALUE) w->stack_ptr[-1] = word(r, LOC_ID);
+        word(w, LOC_STATUS) &= ~STATUS_WAITING_MASK;
+    }
+    r->waiting_caller = nullptr;
+}
+
+static void unlink_family(Instance *r) {
+    int id = word(r, LOC_ID);
+    if (Instance *older = instance_get(word(r, LOC_BIGBRO))) word(older, LOC_SMALLBRO) = word(r, LOC_SMALLBRO);
+    if (Instance *younger = instance_get(word(r, LOC_SMALLBRO))) word(younger, LOC_BIGBRO) = word(r, LOC_BIGBRO);
+    if (Instance *father = instance_get(word(r, LOC_FATHER)))
+        if (word(father, LOC_SON) == id) word(father, LOC_SON) = word(r, LOC_BIGBRO);
+}
+
+void instance_destroy(Instance *r) {
+    if (!r || !r->live_id) return;
+    word(r, LOC_STATUS) = STATUS_RUNNING;
+    for (int i = 0; i < instance_destroy_hook_count; i++) instance_destroy_hook_list[i](r);
+    if (!r->live_id) return;   // a hook destroyed it already
+    discard_strings(r);
+    if (r->switch_string) string_discard(r->switch_string);
+    release_waiting_caller(r);
+    unlink_family(r);
+
+    if (r->prev) r->prev->next = r->next;
+    else if (first_instance == r) first_instance = r->next;
+    if (r->next) r->next->prev = r->prev;
+    int id = word(r, LOC_ID);
+    instance_remove_from_list_by_id(r, id);
+    instance_remove_from_list_by_instance(r);
+    instance_remove_from_list_by_type(r, word(r, LOC_PROCESS_TYPE));
+    instance_remove_from_list_by_priority(r);
+    live_count--;
+
+    interp_forget_instance(r);
+    pool_stack_put(r->stack);
+    pool_block_put(r->procdef, r->data_block, pool_block_layout(r->procdef).total);
+    r->stack = r->stack_ptr = nullptr;
+    r->data_block = nullptr;
+    r->next = r->prev = nullptr;
+    pool_record_put(r);
+}
+
+void instance_destroy_all(Instance *except) {
+    // Restart from the list head after every destruction: destroy hooks may
+    // destroy further instances.
+    for (;;) {
+        Instance *r = first_instance;
+        if (r && r == except) r = r->next;
+        if (!r) return;
+        instance_destroy(r);
+    }
+}
+
+Instance *instance_getfather(Instance *r) { return r ? instance_get(word(r, LOC_FATHER)) : nullptr; }
+Instance *instance_getson(Instance *r) { return r ? instance_get(word(r, LOC_SON)) : nullptr; }
+Instance *instance_getbigbro(Instance *r) { return r ? instance_get(word(r, LOC_BIGBRO)) : nullptr; }
+Instance *instance_getsmallbro(Instance *r) { return r ? instance_get(word(r, LOC_SMALLBRO)) : nullptr; }
+
+void instance_set_waiting_caller(Instance *r, Instance *caller) {
+    r->waiting_caller = caller;
+    r->waiting_caller_id = caller ? caller->live_id : 0;
+}
+
+Instance *instance_waiting_caller(Instance *r) {
+    Instance *w = r->waiting_caller;
+    return w && instance_is(w, r->waiting_caller_id) ? w : nullptr;
+}
+
+int instance_count(void) { return live_count; }
+
+void instance_reset_all(void) {
+    instance_destroy_all(nullptr);
+    pool_trim();
+    instance_lists_reset();
+    must_exit = 0;
+    exit_value = 0;
+    debug_next = 0;
+    debug_mode = 0;
+    force_debug = 0;
+    trace_sentence = -1;
+    trace_instance = nullptr;
+}

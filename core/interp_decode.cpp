@@ -1,0 +1,177 @@
+// Decoding process code into slots, and recognising fused sequences.
+//
+// Decoding is done once per process type, on the first slice of its first
+// instance. Every code word gets a slot decoded as if an instruction started
+// there (see interp_internal.h), so the fusion pass below may replace the
+// handler at a position without changing what a jump to any other position
+// does. A fused handler only ever replaces a run of plain instructions that
+// cannot stop the slice part-way: no calls, no SENTENCE, no DEBUG, nothing
+// that touches debugger state.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/dcb.h"
+#include "core/interp_internal.h"
+#include "core/runtime_error.h"
+
+static std::vector<XCode *> cache_by_type;
+
+static void free_xcode(XCode *xc) {
+    if (!xc) return;
+    free(xc->fast);
+    free(xc->exact);
+    free(xc->plain);
+    free(xc);
+}
+
+void interp_reset_cache() {
+    for (XCode *xc : cache_by_type) free_xcode(xc);
+    cache_by_type.clear();
+}
+
+// ---- pattern helpers -------------------------------------------------------------
+
+namespace {
+
+struct Code {
+    const uint32_t *w;
+    uint32_t n;
+    // The opcode word at p, or a value no pattern matches past the end.
+    uint32_t at(uint32_t p) const { return p < n ? w[p] : 0xFFFFFFFFu; }
+    // True when the instruction at p lies wholly inside the code.
+    bool whole(uint32_t p) const { return p < n && (!opcode_has_operand(w[p]) || p + 1 < n); }
+};
+
+int get_block(uint32_t w) {
+    switch (w) {
+    case MN_GET_PRIVATE: return FBL_PRIVATE;
+    case MN_GET_LOCAL: return FBL_LOCAL;
+    case MN_GET_PUBLIC: return FBL_PUBLIC;
+    case MN_GET_GLOBAL: return FBL_GLOBAL;
+    }
+    return -1;
+}
+
+// Address instructions ignore their modifier.
+int addr_block(uint32_t w) {
+    if (w > OPCODE_MAX) return -1;
+    switch (opcode_base(w)) {
+    case MN_PRIVATE: return FBL_PRIVATE;
+    case MN_LOCAL: return FBL_LOCAL;
+    case MN_PUBLIC: return FBL_PUBLIC;
+    case MN_GLOBAL: return FBL_GLOBAL;
+    }
+    return -1;
+}
+
+int binop(uint32_t w) {
+    switch (w) {
+#define ORV_CASE(op) case MN_##op: return FB_##op;
+        ORV_FUSED_BINOPS(ORV_CASE)
+#undef ORV_CASE
+    }
+    return -1;
+}
+
+int cmpop(uint32_t w) {
+    switch (w) {
+#define ORV_CASE(op) case MN_##op: return FC_##op;
+        ORV_FUSED_CMPS(ORV_CASE)
+#undef ORV_CASE
+    }
+    return -1;
+}
+
+bool is_step(uint32_t w) { return w == MN_INC || w == MN_DEC || w == MN_POSTINC || w == MN_POSTDEC; }
+
+// The fused handler for the sequence starting at p, or null.
+const void *match(const Code &c, uint32_t p, const InterpLabels *L) {
+    uint32_t w0 = c.at(p);
+    // GET o; PUSH k; cmp; JFALSE t
+    if (int b = get_block(w0); b >= 0 && c.whole(p + 5) && c.at(p + 2) == MN_PUSH && c.at(p + 5) == MN_JFALSE)
+        if (int k = cmpop(c.at(p + 4)); k >= 0) return L->cmp_mk_jf[b][k];
+    if (int b = addr_block(w0); b >= 0 && c.whole(p + 4)) {
+        // <blk> o; INC s; POP
+        if (is_step(c.at(p + 2)) && c.at(p + 4) == MN_POP) return L->inc_m[b];
+        // <blk> o; PUSH k; LETNP
+        if (c.at(p + 2) == MN_PUSH && c.at(p + 4) == MN_LETNP) return L->let_mk[b];
+    }
+    if (w0 == MN_PUSH && c.whole(p + 3) && c.at(p + 3) == MN_JFALSE)
+        if (int k = cmpop(c.at(p + 2)); k >= 0) return L->cmp_k_jf[k];
+    if (int b = get_block(w0); b >= 0 && c.whole(p + 2)) {
+        if (int k = binop(c.at(p + 2)); k >= 0) return L->binop_m[b][k];
+        if (int b2 = get_block(c.at(p + 2)); b2 >= 0 && c.whole(p + 2)) return L->get2[b][b2];
+    }
+    if (w0 == MN_PUSH && c.whole(p + 2))
+        if (int k = binop(c.at(p + 2)); k >= 0) return L->binop_k[k];
+    if (int k = cmpop(w0); k >= 0 && c.whole(p + 1) && c.at(p + 1) == MN_JFALSE) return L->cmp_jf[k];
+    if (w0 == MN_ADD && c.at(p + 1) == MN_LETNP) return L->add_letnp;
+    if (w0 == MN_SUB && c.at(p + 1) == MN_LETNP) return L->sub_letnp;
+    return nullptr;
+}
+
+template <class T> T *alloc_array(size_t count) {
+    T *p = (T *)calloc(count, sizeof(T));
+    if (!p) runtime_out_of_memory("decoded process code");
+    return p;
+}
+
+XCode *build(const ProcDef *proc) {
+    const InterpLabels *L = interp_labels();
+    XCode *xc = alloc_array<XCode>(1);
+    xc->proc = proc;
+    xc->code = proc->code;
+    xc->n = proc->code && proc->code_size > 0 ? (uint32_t)proc->code_size / 4 : 0;
+    uint32_t n = xc->n;
+    xc->fast = alloc_array<Slot>(n + 2);
+    xc->plain = alloc_array<const void *>(n + 2);
+    for (uint32_t p = 0; p < n; p++) {
+        uint32_t w = xc->code[p];
+        const void *op = w <= OPCODE_MAX ? L->table[w] : L->not_implemented;
+        if (op != L->not_implemented && opcode_has_operand(w) && p + 1 >= n) op = L->out_of_code;
+        xc->plain[p] = op;
+        xc->fast[p] = {op, p + 1 < n ? (int32_t)xc->code[p + 1] : 0, w};
+    }
+    for (uint32_t p = n; p < n + 2; p++) {
+        xc->plain[p] = L->out_of_code;
+        xc->fast[p] = {L->out_of_code, 0, 0};
+    }
+    Code c{xc->code, n};
+    for (uint32_t p = 0; p < n; p++)
+        if (const void *f = match(c, p, L)) xc->fast[p].op = f;
+    return xc;
+}
+
+} // namespace
+
+XCode *interp_xcode(const ProcDef *proc) {
+    int t = proc->type;
+    if (t >= 0 && t < 65536) {
+        if ((size_t)t < cache_by_type.size()) {
+            XCode *xc = cache_by_type[t];
+            if (xc && xc->proc == proc && xc->code == proc->code &&
+                xc->n == (proc->code && proc->code_size > 0 ? (uint32_t)proc->code_size / 4 : 0))
+                return xc;
+            free_xcode(xc);
+            cache_by_type[t] = nullptr;
+        } else {
+            cache_by_type.resize(t + 1, nullptr);
+        }
+        return cache_by_type[t] = build(proc);
+    }
+    // A type number outside the table: decode it for every slice (never seen
+    // with a loaded image).
+    static XCode *odd = nullptr;
+    if (odd && odd->proc == proc && odd->code == proc->code) return odd;
+    free_xcode(odd);
+    return odd = build(proc);
+}
+
+Slot *interp_xcode_exact(XCode *xc) {
+    if (xc->exact) return xc->exact;
+    const InterpLabels *L = interp_labels();
+    Slot *s = alloc_array<Slot>(xc->n + 2);
+    for (uint32_t p = 0; p < xc->n + 2; p++) s[p] = {L->exact_step, xc->fast[p].a, xc->fast[p].w};
+    return xc->exact = s;
+}

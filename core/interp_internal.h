@@ -1,0 +1,120 @@
+// Internal interface between the parts of the interpreter: the decoded
+// (threaded) form of process code, the handler table and the run loop.
+//
+// A process's code is decoded once into one Slot per code word: the handler
+// for the instruction that starts at that word, its operand, and the raw
+// opcode word. Every word is decoded as if an instruction started there, so
+// a jump to any position behaves exactly as on the raw code. Two slot
+// arrays exist per process type:
+//   - the fast array, where a slot may hold a fused handler that runs a
+//     whole common sequence (for example GET_PRIVATE + PUSH + LT + JFALSE)
+//     and continues after it; fused handlers fall back to the plain first
+//     instruction whenever the sequence could fail or stop part-way, so
+//     results, errors and stops are those of the plain sequence;
+//   - the exact array (built on demand), where every slot leads through the
+//     per-instruction step that does the debug traces and the checks
+//     before each instruction, then runs the plain handler.
+// Two extra slots after the code catch running off its end.
+#pragma once
+
+#include <cstdint>
+
+#include "core/opcodes.h"
+
+struct Instance;
+struct ProcDef;
+
+struct Slot {
+    const void *op;   // handler label
+    int32_t a;        // operand word (the next code word, 0 past the end)
+    uint32_t w;       // raw opcode word at this position
+};
+
+struct XCode {
+    const ProcDef *proc;
+    const uint32_t *code;
+    uint32_t n;              // code words
+    Slot *fast;              // n + 2 slots
+    Slot *exact;             // n + 2 slots, null until needed
+    const void **plain;      // n + 2 plain handler labels (exact mode)
+};
+
+// Fused sequences the decoder recognises (see interp_decode.cpp).
+#define ORV_FUSED_BINOPS(X) \
+    X(ADD) X(SUB) X(MUL) X(DIV) X(MOD) X(BAND) X(BOR) X(BXOR) \
+    X(EQ) X(NE) X(LT) X(GT) X(LTE) X(GTE)
+#define ORV_FUSED_CMPS(X) X(EQ) X(NE) X(LT) X(GT) X(LTE) X(GTE)
+#define ORV_FUSED_BLOCKS(X) X(PRIVATE) X(LOCAL) X(PUBLIC) X(GLOBAL)
+
+enum FusedBinop {
+#define ORV_FB(op) FB_##op,
+    ORV_FUSED_BINOPS(ORV_FB)
+#undef ORV_FB
+    FB_COUNT
+};
+enum FusedCmp {
+#define ORV_FC(op) FC_##op,
+    ORV_FUSED_CMPS(ORV_FC)
+#undef ORV_FC
+    FC_COUNT
+};
+enum FusedBlock {
+#define ORV_FBL(b) FBL_##b,
+    ORV_FUSED_BLOCKS(ORV_FBL)
+#undef ORV_FBL
+    FBL_COUNT
+};
+
+// Labels of the run loop, exported for the decoder.
+struct InterpLabels {
+    const void *table[OPCODE_MAX + 1];   // plain handler per opcode word
+    const void *not_implemented;
+    const void *out_of_code;             // past the end / operand missing
+    const void *exact_step;
+    // PUSH k; op  and  GET_<block>.INT o; op
+    const void *binop_k[FB_COUNT];
+    const void *binop_m[FBL_COUNT][FB_COUNT];
+    // op; JFALSE t   (op on the two stack words)
+    const void *cmp_jf[FC_COUNT];
+    // PUSH k; op; JFALSE t
+    const void *cmp_k_jf[FC_COUNT];
+    // GET_<block>.INT o; PUSH k; op; JFALSE t
+    const void *cmp_mk_jf[FBL_COUNT][FC_COUNT];
+    // <block> o; INC/DEC.INT s; POP   (also POSTINC/POSTDEC in place of INC/DEC)
+    const void *inc_m[FBL_COUNT];
+    // <block> o; PUSH k; LETNP.INT
+    const void *let_mk[FBL_COUNT];
+    // GET_<block>.INT o1; GET_<block2>.INT o2
+    const void *get2[FBL_COUNT][FBL_COUNT];
+    // ADD.INT; LETNP.INT  /  SUB.INT; LETNP.INT
+    const void *add_letnp;
+    const void *sub_letnp;
+    int missing_handlers;                // executable words without a handler
+};
+
+enum RunOutcome {
+    RUN_LEAVE,     // stopped before an instruction (FRAME, killed, waiting, debug, exit)
+    RUN_FINISH,    // END or RETURN: the instance has ended; *result holds the result
+    RUN_SUSPEND,   // suspended in CALL or PROCESS: instance_go returns 0
+    RUN_GONE,      // the instance was destroyed while it ran: touch nothing
+};
+
+const InterpLabels *interp_labels();
+// The decoded code of `proc` (built on first use, cached per process type).
+XCode *interp_xcode(const ProcDef *proc);
+// The exact slot array of `xc`, built on first use.
+Slot *interp_xcode_exact(XCode *xc);
+// Runs `r` from its ip until it leaves; see RunOutcome.
+int interp_run(Instance *r, int *result);
+
+// Per-instruction trace of the exact step (debug level 2 and above).
+void interp_trace_instruction(Instance *r, int32_t *sp, uint32_t pos, uint32_t word, int32_t operand);
+// The entry trace of instance_go (debug level 1 and above).
+void interp_trace_entry(Instance *r);
+
+// When set, every slice runs in exact mode (no fused sequences). Tests use
+// it to check that both modes give the same results.
+extern int interp_force_exact;
+
+// Drops the decoded code of every process type (tests that load new images).
+void interp_reset_cache();

@@ -1,0 +1,100 @@
+// instance_go: runs one instance for one slice.
+//
+// The run loop (interp_loop.cpp) executes instructions until the instance
+// yields, ends, must wait, or the program must stop; this file does what
+// happens around it: the entry checks and hooks, and on the way out
+// *Leaving* (an instance stopped in front of END or RETURN, or killed,
+// finishes), *Finishing* (the waiting caller gets the result and resumes;
+// the exit handler runs once, else the instance is destroyed) and
+// *Returning* (the first slice clears `fresh`; a pending debugger stop is
+// turned into a request to the scheduler).
+#include "core/dcb.h"
+#include "core/instance.h"
+#include "core/interp_internal.h"
+#include "core/sysproc.h"
+
+int debug_next;
+int trace_sentence = -1;
+Instance *trace_instance;
+
+void interp_forget_instance(Instance *r) {
+    if (trace_instance == r) trace_instance = nullptr;
+}
+
+static void call_hooks(InstanceHookFunc *list, int count, Instance *r) {
+    for (int i = 0; i < count; i++) list[i](r);
+}
+
+static inline void post_hooks(Instance *r) {
+    call_hooks(instance_pos_execute_hook_list, instance_pos_execute_hook_count, r);
+}
+
+// True when the instruction at the instance's ip is END or RETURN.
+static bool at_end(Instance *r) {
+    const ProcDef *pd = r->procdef;
+    if (!r->code || !r->ip || r->ip < r->code) return false;
+    uint64_t pos = (uint64_t)(r->ip - r->code);
+    if (pd->code_size <= 0 || pos >= (uint64_t)pd->code_size / 4) return false;
+    uint32_t w = *r->ip;
+    return w == MN_END || w == MN_RETURN;
+}
+
+// Finishing step 1: a caller still waiting for `r` gets `result` in the
+// stack word its CALL reserved, and resumes.
+static void deliver_result(Instance *r, int result) {
+    Instance *w = instance_waiting_caller(r);
+    if (w && (LOCWORD(w, LOC_STATUS) & STATUS_WAITING_MASK)) {
+        if (w->stack[0] & STACK_RETURN_VALUE) w->stack_ptr[-1] = result;
+        LOCWORD(w, LOC_STATUS) &= ~STATUS_WAITING_MASK;
+    }
+    instance_set_waiting_caller(r, nullptr);
+}
+
+// Runs the exit handler once, or destroys the instance.
+static void finish(Instance *r, int result) {
+    deliver_result(r, result);
+    if ((LOCWORD(r, LOC_STATUS) & ~STATUS_WAITING_MASK) == STATUS_DEAD || r->exit_entry == 0) {
+        instance_destroy(r);
+        return;
+    }
+    int id = r->live_id;
+    LOCWORD(r, LOC_STATUS) = STATUS_DEAD;
+    r->ip = r->code ? r->code + r->exit_entry : nullptr;
+    instance_go(r);
+    if (instance_is(r, id)) post_hooks(r);
+}
+
+int instance_go(Instance *r) {
+    if (!r) return 0;
+    if (debug_DCB > 0) interp_trace_entry(r);
+    int id = r->live_id;
+    int result = LOCWORD(r, LOC_ID);
+    call_hooks(instance_pre_execute_hook_list, instance_pre_execute_hook_count, r);
+    if ((r->break_flag || r->procdef->break_flag) && r != trace_instance) debug_next = 1;
+    trace_sentence = -1;
+
+    int outcome = must_exit ? RUN_LEAVE : interp_run(r, &result);
+    switch (outcome) {
+    case RUN_GONE:
+        return result;
+    case RUN_SUSPEND:
+        result = 0;
+        post_hooks(r);
+        break;
+    case RUN_FINISH:
+        finish(r, result);
+        break;
+    case RUN_LEAVE:
+        if (at_end(r) || LOCWORD(r, LOC_STATUS) == STATUS_KILLED) finish(r, result);
+        else post_hooks(r);
+        break;
+    }
+
+    // Returning.
+    if (instance_is(r, id) && LOCWORD(r, LOC_STATUS) != STATUS_KILLED && r->fresh) r->fresh = 0;
+    if (debug_next && trace_sentence != -1) {
+        force_debug = 1;
+        debug_next = 0;
+    }
+    return result;
+}

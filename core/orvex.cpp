@@ -1,0 +1,44 @@
+// Run-time entry and exit (see orvex.h).
+#include "core/orvex.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/dcb.h"
+#include "core/fixed.h"
+#include "core/string_pool.h"
+#include "core/sysproc.h"
+
+char *appname, *appexename, *appexepath, *appexefullpath, *apptitle;
+
+// Global word `w` when it lies inside the image's global data, else null.
+static int32_t *global_word(int w) {
+    if (!globaldata || (uint64_t)(w + 1) * 4 > dcb.data.global_size) return nullptr;
+    return (int32_t *)(globaldata + 4 * w);
+}
+
+static void store_word(int w, int32_t value) {
+    if (int32_t *p = global_word(w)) memcpy(p, &value, sizeof value);
+}
+
+void orvex_entry(int argc, char **argv) {
+    store_word(GLO_ARGC, argc);
+    for (int i = 1; i <= argc && i <= GLO_MAX_ARGS; i++) {
+        if (!global_word(GLO_ARGV + i - 1)) break;
+        int id = string_new(argv[i - 1] ? argv[i - 1] : "");
+        string_use(id);
+        store_word(GLO_ARGV + i - 1, id);
+    }
+    const char *os = getenv("OS_ID");
+    store_word(GLO_OS_ID, os ? (int32_t)atol(os) : OS_ID_DEFAULT);
+    init_cos_tables();
+}
+
+void orvex_exit(int status) {
+    for (int i = 0; i < module_finalize_count; i++)
+        if (module_finalize_list[i]) module_finalize_list[i]();
+    fflush(stdout);
+    exit(status);
+}

@@ -1,0 +1,29 @@
+// Definition tables of mod_screen: regions, background drawing and screen capture.
+#include "modules/modules.h"
+
+const char *mod_screen_module_dependencies[] = {"libgrbase", "libvideo", "libblit", "librender", nullptr};
+
+const ConstantDef mod_screen_constants_def[] = {
+    {nullptr, 0, 0},
+};
+
+const char mod_screen_types_def[] = "";
+
+const char mod_screen_globals_def[] = "";
+
+const char mod_screen_locals_def[] = "";
+
+const ExportedFunction mod_screen_exported_functions[] = {
+    {nullptr, nullptr, 0, nullptr},
+};
+
+DlVarFixup mod_screen_globals_fixup[] = {
+    {"scroll", 0, -1, -1},
+    {nullptr, 0, -1, -1},
+};
+
+DlVarFixup mod_screen_locals_fixup[] = {
+    {"ctype", 0, -1, -1},
+    {"cnumber", 0, -1, -1},
+    {nullptr, 0, -1, -1},
+};

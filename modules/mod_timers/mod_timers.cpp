@@ -1,0 +1,58 @@
+// mod_timers: the self-counting `timer` global.
+//
+// Each timer remembers the value it was given at the last update and the
+// clock reading (ms) at which it was zero. Arithmetic is 64-bit on a 64-bit
+// clock, so neither a large value written by the program nor a long run
+// overflows; the word stored is the count of hundredths, truncated.
+#include "modules/mod_timers/mod_timers.h"
+
+#include <SDL.h>
+
+#include "core/vm_mem.h"
+
+namespace {
+
+struct TimerState {
+    bool updated = false;   // false until the first update
+    int32_t last_value = 0; // the value stored by the last update
+    int64_t zero_ms = 0;    // clock reading at which the timer was 0
+};
+
+TimerState timers[MODTIMERS_COUNT];
+
+}  // namespace
+
+DlVarFixup mod_timers_globals_fixup_impl[] = {
+    {"timer", 0, -1, -1},
+    {nullptr, 0, 0, 0},
+};
+
+HandlerHook mod_timers_handler_hooks[] = {
+    {100, modtimers_advance_timers},
+    {0, nullptr},
+};
+
+void modtimers_update(int32_t *timer, int count, uint64_t now_ms) {
+    if (count > MODTIMERS_COUNT) count = MODTIMERS_COUNT;
+    int64_t now = (int64_t)now_ms;
+    for (int i = 0; i < count; i++) {
+        TimerState &t = timers[i];
+        if (!t.updated || timer[i] != t.last_value) t.zero_ms = now - (int64_t)timer[i] * 10;
+        timer[i] = (int32_t)((now - t.zero_ms) / 10);
+        t.last_value = timer[i];
+        t.updated = true;
+    }
+}
+
+void modtimers_advance_timers(void) {
+    const DlVarFixup &f = mod_timers_globals_fixup_impl[0];
+    if (f.size != 4 || f.elements <= 0) return;
+    int count = f.elements < MODTIMERS_COUNT ? f.elements : MODTIMERS_COUNT;
+    auto *timer = (int32_t *)vm_ptr_checked((uint32_t)f.data, (uint32_t)count * 4);
+    if (!timer) return;
+    modtimers_update(timer, count, SDL_GetTicks64());
+}
+
+void modtimers_reset(void) {
+    for (TimerState &t : timers) t = TimerState();
+}

@@ -1,0 +1,220 @@
+// The master list of modules: symbol_list (what the toolchain reads) and
+// symbol_list_runtime (what the run-time binds and calls), same index, in
+// registry order. sysproc_init() finds a module by "<name>.fakelib".
+//
+// Runtime rows hold {globals_fixup, locals_fixup, module_initialize,
+// module_finalize, instance_create_hook, instance_destroy_hook,
+// process_exec_hook, handler_hooks}; the comment above each row names the
+// entries the module has. Entries whose code is not written yet are null.
+#include "modules/modules.h"
+
+#include "modules/mod_dir/mod_dir.h"
+#include "modules/mod_file/mod_file.h"
+#include "modules/mod_math/mod_math.h"
+#include "modules/mod_mem/mod_mem.h"
+#include "modules/mod_rand/mod_rand.h"
+#include "modules/mod_regex/mod_regex.h"
+#include "modules/mod_sort/mod_sort.h"
+#include "modules/mod_string/mod_string.h"
+#include "modules/mod_sys/mod_sys.h"
+#include "modules/mod_time/mod_time.h"
+#include "modules/mod_timers/mod_timers.h"
+
+// Every module's toolchain tables are named after it; only the function
+// table may live with the module's code under another name.
+#define MODULE_RECORD(m, functions)                                                          \
+    {#m ".fakelib", m##_module_dependencies, m##_constants_def, m##_types_def, m##_globals_def, \
+     m##_locals_def, functions}
+
+const ModuleRecord symbol_list[] = {
+    MODULE_RECORD(libsdlhandler, libsdlhandler_exported_functions),
+    MODULE_RECORD(mod_gamecontroller, mod_gamecontroller_exported_functions),
+    MODULE_RECORD(libjoy, libjoy_exported_functions),
+    MODULE_RECORD(mod_joy, mod_joy_exported_functions),
+    MODULE_RECORD(libgrbase, libgrbase_exported_functions),
+    MODULE_RECORD(libblit, libblit_exported_functions),
+    MODULE_RECORD(libvideo, libvideo_exported_functions),
+    MODULE_RECORD(librender, librender_exported_functions),
+    MODULE_RECORD(libmouse, libmouse_exported_functions),
+    MODULE_RECORD(libfont, libfont_exported_functions),
+    MODULE_RECORD(libtext, libtext_exported_functions),
+    MODULE_RECORD(libscroll, libscroll_exported_functions),
+    MODULE_RECORD(libkey, libkey_exported_functions),
+    MODULE_RECORD(libdraw, libdraw_exported_functions),
+    MODULE_RECORD(libwm, libwm_exported_functions),
+    MODULE_RECORD(mod_say, mod_say_exported_functions),
+    MODULE_RECORD(mod_string, mod_string_functions),
+    MODULE_RECORD(mod_math, mod_math_functions),
+    MODULE_RECORD(mod_time, mod_time_functions),
+    MODULE_RECORD(mod_file, mod_file_functions),
+    MODULE_RECORD(mod_sound, mod_sound_exported_functions),
+    MODULE_RECORD(mod_proc, mod_proc_exported_functions),
+    MODULE_RECORD(mod_sort, mod_sort_functions),
+    MODULE_RECORD(mod_timers, mod_timers_exported_functions),
+    MODULE_RECORD(mod_regex, mod_regex_functions),
+    MODULE_RECORD(mod_video, mod_video_exported_functions),
+    MODULE_RECORD(mod_mouse, mod_mouse_exported_functions),
+    MODULE_RECORD(mod_map, mod_map_exported_functions),
+    MODULE_RECORD(mod_dir, mod_dir_functions),
+    MODULE_RECORD(mod_text, mod_text_exported_functions),
+    MODULE_RECORD(mod_rand, mod_rand_functions),
+    MODULE_RECORD(mod_grproc, mod_grproc_exported_functions),
+    MODULE_RECORD(mod_scroll, mod_scroll_exported_functions),
+    MODULE_RECORD(mod_key, mod_key_exported_functions),
+    MODULE_RECORD(mod_draw, mod_draw_exported_functions),
+    MODULE_RECORD(mod_screen, mod_screen_exported_functions),
+    MODULE_RECORD(mod_path, mod_path_exported_functions),
+    MODULE_RECORD(mod_wm, mod_wm_exported_functions),
+    MODULE_RECORD(mod_sys, mod_sys_functions),
+    MODULE_RECORD(mod_mem, mod_mem_functions),
+    MODULE_RECORD(mod_debug, mod_debug_exported_functions),
+    MODULE_RECORD(mod_effects, mod_effects_exported_functions),
+    MODULE_RECORD(mod_multi, mod_multi_exported_functions),
+    MODULE_RECORD(mod_fsock, mod_fsock_exported_functions),
+    MODULE_RECORD(mod_theora, mod_theora_exported_functions),
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+#undef MODULE_RECORD
+
+const ModuleRuntime symbol_list_runtime[] = {
+    // libsdlhandler: initialize, finalize, handler 5000
+    {libsdlhandler_globals_fixup, libsdlhandler_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_gamecontroller: initialize, finalize
+    {mod_gamecontroller_globals_fixup, mod_gamecontroller_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // libjoy: initialize, finalize
+    {libjoy_globals_fixup, libjoy_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_joy: no runtime entries
+    {mod_joy_globals_fixup, mod_joy_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // libgrbase: initialize
+    {libgrbase_globals_fixup, libgrbase_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // libblit: no runtime entries
+    {libblit_globals_fixup, libblit_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // libvideo: initialize, finalize
+    {libvideo_globals_fixup, libvideo_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // librender: initialize, finalize, create, destroy, handlers 9500 and 9000
+    {librender_globals_fixup, librender_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // libmouse: initialize, handler 4800
+    {libmouse_globals_fixup, libmouse_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // libfont: initialize
+    {libfont_globals_fixup, libfont_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // libtext: no runtime entries
+    {libtext_globals_fixup, libtext_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // libscroll: no runtime entries
+    {libscroll_globals_fixup, libscroll_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // libkey: initialize, finalize, handler 4900
+    {libkey_globals_fixup, libkey_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // libdraw: no runtime entries
+    {libdraw_globals_fixup, libdraw_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // libwm: handler 4700
+    {libwm_globals_fixup, libwm_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_say: no runtime entries
+    {mod_say_globals_fixup, mod_say_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_string: no runtime entries
+    {mod_string_globals_fixup, mod_string_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_math: no runtime entries
+    {mod_math_globals_fixup, mod_math_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_time: initialize, finalize
+    {mod_time_globals_fixup, mod_time_locals_fixup,
+     mod_time_module_initialize, mod_time_module_finalize, nullptr, nullptr, nullptr, nullptr},
+    // mod_file: no runtime entries
+    {mod_file_globals_fixup, mod_file_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_sound: initialize, finalize
+    {mod_sound_globals_fixup, mod_sound_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_proc: exec
+    {mod_proc_globals_fixup, mod_proc_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_sort: no runtime entries
+    {mod_sort_globals_fixup, mod_sort_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_timers: handler 100
+    {mod_timers_globals_fixup_impl, mod_timers_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, mod_timers_handler_hooks},
+    // mod_regex: no runtime entries
+    {mod_regex_globals_fixup_impl, mod_regex_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_video: no runtime entries
+    {mod_video_globals_fixup, mod_video_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_mouse: no runtime entries
+    {mod_mouse_globals_fixup, mod_mouse_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_map: finalize
+    {mod_map_globals_fixup, mod_map_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_dir: no runtime entries
+    {mod_dir_globals_fixup_impl, mod_dir_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_text: no runtime entries
+    {mod_text_globals_fixup, mod_text_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_rand: no runtime entries
+    {mod_rand_globals_fixup, mod_rand_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_grproc: exec
+    {mod_grproc_globals_fixup, mod_grproc_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_scroll: no runtime entries
+    {mod_scroll_globals_fixup, mod_scroll_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_key: no runtime entries
+    {mod_key_globals_fixup, mod_key_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_draw: no runtime entries
+    {mod_draw_globals_fixup, mod_draw_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_screen: no runtime entries
+    {mod_screen_globals_fixup, mod_screen_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_path: no runtime entries
+    {mod_path_globals_fixup, mod_path_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_wm: no runtime entries
+    {mod_wm_globals_fixup, mod_wm_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_sys: no runtime entries
+    {mod_sys_globals_fixup, mod_sys_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_mem: no runtime entries
+    {mod_mem_globals_fixup, mod_mem_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_debug: initialize, finalize, exec
+    {mod_debug_globals_fixup, mod_debug_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_effects: no runtime entries
+    {mod_effects_globals_fixup, mod_effects_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_multi: initialize, handler 5500
+    {mod_multi_globals_fixup, mod_multi_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_fsock: no runtime entries
+    {mod_fsock_globals_fixup, mod_fsock_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // mod_theora: initialize, finalize, handler 3000
+    {mod_theora_globals_fixup, mod_theora_locals_fixup,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+static_assert(sizeof(symbol_list) / sizeof(symbol_list[0]) == ORV_MODULE_COUNT + 1);
+static_assert(sizeof(symbol_list_runtime) / sizeof(symbol_list_runtime[0]) == ORV_MODULE_COUNT + 1);

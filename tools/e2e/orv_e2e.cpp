@@ -1,0 +1,235 @@
+// orv_e2e: runs one end-to-end test program.
+//
+//   orv_e2e --orvane PATH [--keep] TEST.oasm
+//
+// Assembles TEST.oasm, runs `orvane --headless` on it in a fresh temporary
+// folder holding the image as main.dcb, and checks what the program's
+// comments expect (docs/assembly.md, "End-to-end tests"): `; expect:` log
+// lines in order, `; log:` substrings, `; exit:` status, with `; args:`,
+// `; env:`, `; frames:`, `; debug` and `; timeout:` shaping the run. The run
+// is killed after the timeout. Exit status 0 when every expectation holds.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/image/assembler.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Expectations {
+    std::vector<std::string> expect;   // INFO lines, in order
+    std::vector<std::string> log;      // substrings
+    bool check_exit = false;
+    int exit_status = 0;
+    std::vector<std::string> args;
+    std::vector<std::string> env;      // NAME=value
+    int frames = 0;
+    bool debug = false;
+    int timeout = 20;
+};
+
+std::string trim(const std::string &s) {
+    size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+std::vector<std::string> split_words(const std::string &s) {
+    std::istringstream in(s);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+// Reads the `; key: value` comments; false with a message on a bad one.
+bool read_expectations(const std::string &path, Expectations &e, std::string &err) {
+    std::ifstream in(path);
+    if (!in) {
+        err = "cannot read " + path;
+        return false;
+    }
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        number++;
+        std::string t = trim(line);
+        if (t.empty() || t[0] != ';') continue;
+        t = trim(t.substr(1));
+        size_t colon = t.find(':');
+        std::string key = trim(t.substr(0, colon == std::string::npos ? t.size() : colon));
+        std::string value = colon == std::string::npos ? "" : trim(t.substr(colon + 1));
+        // Only the value's leading blanks after the colon are dropped for expect/log.
+        std::string raw = colon == std::string::npos ? "" : t.substr(colon + 1);
+        if (!raw.empty() && raw[0] == ' ') raw = raw.substr(1);
+        if (key == "expect") e.expect.push_back(raw);
+        else if (key == "log") e.log.push_back(value);
+        else if (key == "exit") {
+            e.check_exit = true;
+            e.exit_status = atoi(value.c_str());
+        } else if (key == "args") e.args = split_words(value);
+        else if (key == "env") {
+            if (value.find('=') == std::string::npos) {
+                err = path + ":" + std::to_string(number) + ": env needs NAME=value";
+                return false;
+            }
+            e.env.push_back(value);
+        } else if (key == "frames") e.frames = atoi(value.c_str());
+        else if (key == "debug" && colon == std::string::npos) e.debug = true;
+        else if (key == "timeout") e.timeout = atoi(value.c_str());
+    }
+    return true;
+}
+
+struct RunResult {
+    std::string output;   // standard output and error, interleaved
+    int status = -1;      // exit status, or -1
+    int signal = 0;
+    bool timed_out = false;
+};
+
+RunResult run(const std::vector<std::string> &argv, const std::vector<std::string> &env, int timeout) {
+    RunResult r;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        r.output = "pipe failed";
+        return r;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        for (const std::string &kv : env) putenv(strdup(kv.c_str()));
+        std::vector<char *> args;
+        for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        perror("exec");
+        _exit(127);
+    }
+    close(fds[1]);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
+    char buf[4096];
+    for (;;) {
+        pollfd p = {fds[0], POLLIN, 0};
+        int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                              std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+            r.timed_out = true;
+            kill(-pid, SIGKILL);
+            break;
+        }
+        if (poll(&p, 1, left) > 0) {
+            ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            r.output.append(buf, (size_t)n);
+        }
+    }
+    close(fds[0]);
+    int ws = 0;
+    waitpid(pid, &ws, 0);
+    if (WIFEXITED(ws)) r.status = WEXITSTATUS(ws);
+    if (WIFSIGNALED(ws)) r.signal = WTERMSIG(ws);
+    return r;
+}
+
+// Every failed expectation, one line each.
+std::vector<std::string> compare(const Expectations &e, const RunResult &r) {
+    std::vector<std::string> fails;
+    if (r.timed_out) fails.push_back("killed after " + std::to_string(e.timeout) + " s");
+    if (r.signal) fails.push_back("ended by signal " + std::to_string(r.signal));
+    std::vector<std::string> info;
+    std::istringstream in(r.output);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("INFO: ", 0) == 0) info.push_back(line.substr(6));
+    }
+    size_t at = 0;
+    for (const std::string &want : e.expect) {
+        while (at < info.size() && info[at] != want) at++;
+        if (at == info.size()) {
+            fails.push_back("expected log line \"INFO: " + want + "\" (in order) not found");
+            break;
+        }
+        at++;
+    }
+    for (const std::string &want : e.log)
+        if (r.output.find(want) == std::string::npos) fails.push_back("log text \"" + want + "\" not found");
+    if (e.check_exit && !r.timed_out && !r.signal && r.status != (e.exit_status & 255))
+        fails.push_back("exit status " + std::to_string(r.status) + ", expected " + std::to_string(e.exit_status));
+    return fails;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::string orvane, test;
+    bool keep = false;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--orvane" && i + 1 < argc) orvane = argv[++i];
+        else if (a == "--keep") keep = true;
+        else test = a;
+    }
+    if (orvane.empty() || test.empty()) {
+        fprintf(stderr, "Usage: orv_e2e --orvane PATH [--keep] TEST.oasm\n");
+        return 2;
+    }
+    Expectations e;
+    std::string err;
+    if (!read_expectations(test, e, err)) {
+        fprintf(stderr, "%s\n", err.c_str());
+        return 1;
+    }
+    std::string abs_test = fs::absolute(test).string();
+    orv::AsmOptions options;
+    options.debug = e.debug;
+    orv::ImageModel model;
+    std::vector<std::string> errors;
+    if (!orv::assemble_file(abs_test, options, model, errors)) {
+        for (const std::string &m : errors) fprintf(stderr, "%s\n", m.c_str());
+        return 1;
+    }
+    std::string tmpl = (fs::temp_directory_path() / "orv_e2e_XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+        perror("mkdtemp");
+        return 1;
+    }
+    fs::path dir = tmpl;
+    if (!orv::image_write_file(model, (dir / "main.dcb").string())) {
+        fprintf(stderr, "cannot write %s/main.dcb\n", dir.c_str());
+        return 1;
+    }
+    std::vector<std::string> cmd = {fs::absolute(orvane).string(), "--headless"};
+    if (e.frames > 0) {
+        cmd.push_back("--frames");
+        cmd.push_back(std::to_string(e.frames));
+    }
+    cmd.push_back(dir.string());
+    cmd.insert(cmd.end(), e.args.begin(), e.args.end());
+    RunResult r = run(cmd, e.env, e.timeout);
+    std::vector<std::string> fails = compare(e, r);
+    if (!keep) fs::remove_all(dir);
+    if (fails.empty()) {
+        printf("%s: ok\n", test.c_str());
+        return 0;
+    }
+    printf("%s: FAILED\n", test.c_str());
+    for (const std::string &f : fails) printf("  %s\n", f.c_str());
+    printf("--- output (exit status %d) ---\n%s--- end ---\n", r.status, r.output.c_str());
+    return 1;
+}

@@ -1,0 +1,67 @@
+// orvasm: assembles a program image from assembly text (docs/assembly.md).
+//
+//   orvasm [-g] [-o IMAGE] [--base N] FILE.oasm
+//
+// Errors go to standard error as "file:line: message"; no image is written
+// when there is any.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tools/image/assembler.h"
+#include "tools/image/asm_syntax.h"
+
+static const char USAGE[] =
+    "Usage: orvasm [-g] [-o IMAGE] [--base N] FILE.oasm\n"
+    "  -g          record FILE as source file 0 and a SENTENCE before every\n"
+    "              instruction line (debug information)\n"
+    "  -o IMAGE    output file (default: FILE with the extension .dcb)\n"
+    "  --base N    write N filler bytes before the image\n";
+
+int main(int argc, char **argv) {
+    orv::AsmOptions options;
+    std::string input, output;
+    uint32_t base = 0;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "-g") {
+            options.debug = true;
+        } else if (a == "-o" && i + 1 < argc) {
+            output = argv[++i];
+        } else if (a == "--base" && i + 1 < argc) {
+            auto v = orv::asm_parse_int(argv[++i]);
+            if (!v) {
+                fprintf(stderr, "orvasm: bad base offset %s\n", argv[i]);
+                return 2;
+            }
+            base = *v;
+        } else if (a == "-h" || a == "--help") {
+            fputs(USAGE, stdout);
+            return 0;
+        } else if (a[0] == '-' || !input.empty()) {
+            fprintf(stderr, "orvasm: unexpected argument %s\n%s", a.c_str(), USAGE);
+            return 2;
+        } else {
+            input = a;
+        }
+    }
+    if (input.empty()) {
+        fputs(USAGE, stderr);
+        return 2;
+    }
+    if (output.empty()) {
+        size_t dot = input.rfind('.'), slash = input.rfind('/');
+        output = (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? input.substr(0, dot) : input) + ".dcb";
+    }
+    orv::ImageModel model;
+    std::vector<std::string> errors;
+    bool ok = orv::assemble_file(input, options, model, errors);
+    for (const std::string &e : errors) fprintf(stderr, "%s\n", e.c_str());
+    if (!ok) return 1;
+    if (!orv::image_write_file(model, output, base)) {
+        fprintf(stderr, "orvasm: cannot write %s: %s\n", output.c_str(), strerror(errno));
+        return 1;
+    }
+    return 0;
+}
