@@ -10,6 +10,7 @@
 
 #include "core/dcb.h"
 #include "core/instance.h"
+#include "core/instance_lists.h"
 #include "core/instance_pool.h"
 #include "core/string_pool.h"
 #include "core/sysproc.h"
@@ -18,7 +19,7 @@ Instance *first_instance;
 static int live_count;
 
 void instance_lists_reset();      // instance_lists.cpp
-void interp_forget_instance(Instance *r);  // interpreter.cpp
+__attribute__((visibility("hidden"))) void interp_forget_instance(Instance *r);  // interpreter.cpp
 
 static inline int32_t &word(Instance *r, int w) { return r->locals[w]; }
 
@@ -51,44 +52,93 @@ static void discard_strings(Instance *r) {
     });
 }
 
-// A record with its data block and stack, nothing filed yet.
-static Instance *make_record(ProcDef *proc, int id, const BlockLayout &l) {
+// A record with its data block and stack, nothing filed yet. Every field is
+// set here (pooled records are not zeroed); the list links are set when the
+// record is filed.
+static Instance *make_record(ProcDef *proc, int id, TypePool *pool) {
     Instance *r = pool_record_get();
-    uint8_t *block = (uint8_t *)pool_block_get(proc, l);
-    r->data_block = block;
+    const BlockLayout &l = pool->layout;
+    uint8_t *block = (uint8_t *)pool_block_get(pool);
     r->locals = (int32_t *)block;
     r->privates = block + l.privates_at;
     r->publics = block + l.publics_at;
-    r->procdef = proc;
-    r->private_size = proc->private_size;
-    r->public_size = proc->public_size;
     r->code = proc->code;
     r->ip = proc->code;
     r->exit_entry = proc->exit_entry;
     r->error_entry = proc->error_entry;
+    r->ncall_depth = 0;
+    r->procdef = proc;
+    r->private_size = proc->private_size;
+    r->public_size = proc->public_size;
     r->fresh = 1;
-    r->live_id = id;
+    r->waiting_caller = nullptr;
     r->stack = pool_stack_get();
+    r->switch_value = 0;
+    r->switch_string = 0;
+    r->case_state = 0;
+    r->break_flag = 0;
+    r->live_id = id;
+    r->waiting_caller_id = 0;
+    r->pool_next = nullptr;
+    r->data_block = block;
+    r->type_pool = pool;
     return r;
+}
+
+// Copies and clears of the small blocks most processes have, without loops:
+// overlapping chunks cover any size up to 64 bytes (the branches depend only
+// on the size, which is the same for every instance of a type).
+template <int N> static inline void chunk_copy(uint8_t *d, const uint8_t *s) {
+    uint8_t t[N];
+    memcpy(t, s, N);
+    memcpy(d, t, N);
+}
+
+static inline void copy_bytes(uint8_t *dst, const uint8_t *src, uint32_t n) {
+    if (n > 64) {
+        memcpy(dst, src, n);
+    } else if (n >= 32) {
+        chunk_copy<16>(dst, src);
+        chunk_copy<16>(dst + 16, src + 16);
+        chunk_copy<16>(dst + n - 32, src + n - 32);
+        chunk_copy<16>(dst + n - 16, src + n - 16);
+    } else if (n >= 16) {
+        chunk_copy<16>(dst, src);
+        chunk_copy<16>(dst + n - 16, src + n - 16);
+    } else if (n >= 8) {
+        chunk_copy<8>(dst, src);
+        chunk_copy<8>(dst + n - 8, src + n - 8);
+    } else if (n >= 4) {
+        chunk_copy<4>(dst, src);
+        chunk_copy<4>(dst + n - 4, src + n - 4);
+    } else {
+        for (uint32_t i = 0; i < n; i++) dst[i] = src[i];
+    }
+}
+
+static inline void zero_bytes(uint8_t *dst, uint32_t n) {
+    static const uint8_t zeros[64] = {};
+    if (n > 64) memset(dst, 0, n);
+    else copy_bytes(dst, zeros, n);
 }
 
 static void fill_from_templates(Instance *r, const BlockLayout &l) {
     uint8_t *loc = (uint8_t *)r->locals;
     uint32_t tmpl = localdata ? (uint32_t)local_size + 4 : 0;
-    if (tmpl) memcpy(loc, localdata, tmpl);
-    memset(loc + tmpl, 0, l.locals_bytes - tmpl);
+    copy_bytes(loc, localdata, tmpl);
+    zero_bytes(loc + tmpl, l.locals_bytes - tmpl);
     const ProcDef *pd = r->procdef;
     if (pd->pridata) {
-        memcpy(r->privates, pd->pridata, pd->private_size);
-        memset(r->privates + pd->private_size, 0, 4);
+        copy_bytes(r->privates, pd->pridata, pd->private_size);
+        zero_bytes(r->privates + pd->private_size, 4);
     } else {
-        memset(r->privates, 0, l.privates_bytes);
+        zero_bytes(r->privates, l.privates_bytes);
     }
     if (pd->pubdata) {
-        memcpy(r->publics, pd->pubdata, pd->public_size);
-        memset(r->publics + pd->public_size, 0, 4);
+        copy_bytes(r->publics, pd->pubdata, pd->public_size);
+        zero_bytes(r->publics + pd->public_size, 4);
     } else {
-        memset(r->publics, 0, l.publics_bytes);
+        zero_bytes(r->publics, l.publics_bytes);
     }
 }
 
@@ -118,11 +168,24 @@ static void file_instance(Instance *r, int priority) {
     r->next = first_instance;
     if (first_instance) first_instance->prev = r;
     first_instance = r;
-    instance_add_to_list_by_id(r, word(r, LOC_ID));
-    instance_add_to_list_by_instance(r);
-    instance_add_to_list_by_type(r, word(r, LOC_PROCESS_TYPE));
-    instance_add_to_list_by_priority(r, priority);
+    if (!hashed_by_priority) ilist::ensure_tables();
+    ilist::add_by_id(r, word(r, LOC_ID));
+    ilist::add_by_instance(&hashed_by_instance[ilist::address_slot(r)], r);
+    ilist::add_by_type(&hashed_by_type[word(r, LOC_PROCESS_TYPE) & 0xFFFF], r);
+    ilist::add_priority(r, priority);
     live_count++;
+}
+
+static void unfile_instance(Instance *r) {
+    if (r->prev) r->prev->next = r->next;
+    else if (first_instance == r) first_instance = r->next;
+    if (r->next) r->next->prev = r->prev;
+    r->next = r->prev = nullptr;
+    ilist::remove_by_id(r, word(r, LOC_ID));
+    ilist::remove_by_instance(&hashed_by_instance[ilist::address_slot(r)], r);
+    ilist::remove_by_type(&hashed_by_type[word(r, LOC_PROCESS_TYPE) & 0xFFFF], r);
+    ilist::remove_priority(r);
+    live_count--;
 }
 
 static void call_create_hooks(Instance *r) {
@@ -131,15 +194,15 @@ static void call_create_hooks(Instance *r) {
 
 Instance *instance_new(ProcDef *proc, Instance *father) {
     if (!proc) return nullptr;
-    int id = instance_getid();
+    int id = ilist::next_id();
     if (id < 0) return nullptr;
-    BlockLayout l = pool_block_layout(proc);
-    Instance *r = make_record(proc, id, l);
-    fill_from_templates(r, l);
+    TypePool *pool = pool_for(proc);
+    Instance *r = make_record(proc, id, pool);
+    fill_from_templates(r, pool->layout);
     word(r, LOC_PROCESS_TYPE) = proc->type;
     word(r, LOC_ID) = id;
     link_family(r, father);
-    use_strings(r);
+    if (pool->string_vars) use_strings(r);
     file_instance(r, 0);
     r->stack[0] = STACK_SIZE_BYTES;
     r->stack_ptr = r->stack + 1;
@@ -150,12 +213,12 @@ Instance *instance_new(ProcDef *proc, Instance *father) {
 
 Instance *instance_duplicate(Instance *src) {
     if (!src) return nullptr;
-    int id = instance_getid();
+    int id = ilist::next_id();
     if (id < 0) return nullptr;
     ProcDef *proc = src->procdef;
-    BlockLayout l = pool_block_layout(proc);
-    Instance *r = make_record(proc, id, l);
-    memcpy(r->data_block, src->data_block, l.total);
+    TypePool *pool = pool_for(proc);
+    Instance *r = make_record(proc, id, pool);
+    memcpy(r->data_block, src->data_block, pool->layout.total);
     r->code = src->code;
     r->ip = src->ip;
     r->exit_entry = src->exit_entry;
@@ -163,7 +226,7 @@ Instance *instance_duplicate(Instance *src) {
     r->ncall_depth = src->ncall_depth;
     word(r, LOC_ID) = id;
     link_family(r, src);
-    use_strings(r);
+    if (pool->string_vars) use_strings(r);
     int p = word(r, LOC_PRIORITY);
     if (p < MIN_PRIORITY || p > MAX_PRIORITY) word(r, LOC_PRIORITY) = p = p < MIN_PRIORITY ? MIN_PRIORITY : MAX_PRIORITY;
     file_instance(r, p);
@@ -190,38 +253,31 @@ static void release_waiting_caller(Instance *r) {
 
 static void unlink_family(Instance *r) {
     int id = word(r, LOC_ID);
-    if (Instance *older = instance_get(word(r, LOC_BIGBRO))) word(older, LOC_SMALLBRO) = word(r, LOC_SMALLBRO);
-    if (Instance *younger = instance_get(word(r, LOC_SMALLBRO))) word(younger, LOC_BIGBRO) = word(r, LOC_BIGBRO);
-    if (Instance *father = instance_get(word(r, LOC_FATHER)))
+    if (Instance *older = ilist::get(word(r, LOC_BIGBRO))) word(older, LOC_SMALLBRO) = word(r, LOC_SMALLBRO);
+    if (Instance *younger = ilist::get(word(r, LOC_SMALLBRO))) word(younger, LOC_BIGBRO) = word(r, LOC_BIGBRO);
+    if (Instance *father = ilist::get(word(r, LOC_FATHER)))
         if (word(father, LOC_SON) == id) word(father, LOC_SON) = word(r, LOC_BIGBRO);
 }
 
 void instance_destroy(Instance *r) {
     if (!r || !r->live_id) return;
     word(r, LOC_STATUS) = STATUS_RUNNING;
-    for (int i = 0; i < instance_destroy_hook_count; i++) instance_destroy_hook_list[i](r);
-    if (!r->live_id) return;   // a hook destroyed it already
-    discard_strings(r);
+    if (instance_destroy_hook_count) {
+        for (int i = 0; i < instance_destroy_hook_count; i++) instance_destroy_hook_list[i](r);
+        if (!r->live_id) return;   // a hook destroyed it already
+    }
+    if (((TypePool *)r->type_pool)->string_vars) discard_strings(r);
     if (r->switch_string) string_discard(r->switch_string);
-    release_waiting_caller(r);
+    if (r->waiting_caller) release_waiting_caller(r);
     unlink_family(r);
 
-    if (r->prev) r->prev->next = r->next;
-    else if (first_instance == r) first_instance = r->next;
-    if (r->next) r->next->prev = r->prev;
-    int id = word(r, LOC_ID);
-    instance_remove_from_list_by_id(r, id);
-    instance_remove_from_list_by_instance(r);
-    instance_remove_from_list_by_type(r, word(r, LOC_PROCESS_TYPE));
-    instance_remove_from_list_by_priority(r);
-    live_count--;
+    unfile_instance(r);
 
     interp_forget_instance(r);
     pool_stack_put(r->stack);
-    pool_block_put(r->procdef, r->data_block, pool_block_layout(r->procdef).total);
+    pool_block_put((TypePool *)r->type_pool, r->data_block);
     r->stack = r->stack_ptr = nullptr;
     r->data_block = nullptr;
-    r->next = r->prev = nullptr;
     pool_record_put(r);
 }
 

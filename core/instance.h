@@ -85,6 +85,7 @@ struct Instance {
     int waiting_caller_id;    // id of waiting_caller when it was set
     Instance *pool_next;      // record pool link
     void *data_block;         // the VM block holding locals, privates, publics
+    void *type_pool;          // the pool entry the data block came from
 };
 
 #define LOCINT32(r, off) (*(int32_t *)((uint8_t *)(r)->locals + (off)))

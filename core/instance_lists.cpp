@@ -8,9 +8,10 @@
 // priority in use down to the lowest; one pass over all buckets ends with a
 // single null result, which also places the cursor on the first instance of
 // the next pass.
+#include "core/instance_lists.h"
+
 #include <cstdlib>
 
-#include "core/instance.h"
 #include "core/runtime_error.h"
 
 Instance **hashed_by_id;
@@ -18,17 +19,16 @@ Instance **hashed_by_instance;
 Instance **hashed_by_type;
 Instance **hashed_by_priority;
 
-static constexpr int SLOTS = 65536;
-static constexpr int PRIORITY_BIAS = 32768;
-
-static int id_counter = FIRST_INSTANCE_ID;
+using namespace ilist;
 
 // Cursor state: the next instance to hand out, the priority of its bucket,
 // and the range of priorities in use (empty while lowest > highest).
-static Instance *cursor;
-static int cursor_priority;
-static int lowest_priority = MAX_PRIORITY;
-static int highest_priority = MIN_PRIORITY;
+Instance *ilist::cursor;
+int ilist::cursor_priority;
+int ilist::lowest_priority = MAX_PRIORITY;
+int ilist::highest_priority = MIN_PRIORITY;
+
+int ilist::id_counter = FIRST_INSTANCE_ID;
 
 static Instance **new_table(const char *what) {
     Instance **t = (Instance **)calloc(SLOTS, sizeof(Instance *));
@@ -36,11 +36,24 @@ static Instance **new_table(const char *what) {
     return t;
 }
 
-static void ensure_tables() {
+void ilist::ensure_tables() {
     if (!hashed_by_id) hashed_by_id = new_table("instance id table");
     if (!hashed_by_instance) hashed_by_instance = new_table("instance address table");
     if (!hashed_by_type) hashed_by_type = new_table("instance type table");
     if (!hashed_by_priority) hashed_by_priority = new_table("instance priority table");
+}
+
+// A boundary bucket emptied: the lowest (highest) priority in use moves up
+// (down) past empty buckets; an empty range goes back to its initial form.
+void ilist::narrow_range(int p) {
+    if (p == lowest_priority)
+        while (lowest_priority <= highest_priority && !*priority_bucket(lowest_priority)) lowest_priority++;
+    if (p == highest_priority)
+        while (highest_priority >= lowest_priority && !*priority_bucket(highest_priority)) highest_priority--;
+    if (lowest_priority > highest_priority) {
+        lowest_priority = MAX_PRIORITY;
+        highest_priority = MIN_PRIORITY;
+    }
 }
 
 static inline bool id_free(int id) { return !hashed_by_id[id & 0xFFFF]; }
@@ -76,41 +89,26 @@ int instance_getid(void) {
     return -1;
 }
 
-// ---- by id -----------------------------------------------------------------
+// ---- the exported single-structure operations --------------------------------
 
 void instance_add_to_list_by_id(Instance *r, int id) {
     ensure_tables();
-    hashed_by_id[id & 0xFFFF] = r;
+    add_by_id(r, id);
 }
 
 void instance_remove_from_list_by_id(Instance *r, int id) {
-    if (hashed_by_id && hashed_by_id[id & 0xFFFF] == r) hashed_by_id[id & 0xFFFF] = nullptr;
+    if (hashed_by_id) remove_by_id(r, id);
 }
 
-Instance *instance_get(int id) {
-    if (!id || !hashed_by_id) return nullptr;
-    return hashed_by_id[id & 0xFFFF];
-}
-
-// ---- by record address -----------------------------------------------------
-
-static inline unsigned address_slot(const Instance *r) { return ((uintptr_t)r / 4) % SLOTS; }
+Instance *instance_get(int id) { return get(id); }
 
 void instance_add_to_list_by_instance(Instance *r) {
     ensure_tables();
-    Instance **head = &hashed_by_instance[address_slot(r)];
-    r->prev_by_instance = nullptr;
-    r->next_by_instance = *head;
-    if (*head) (*head)->prev_by_instance = r;
-    *head = r;
+    add_by_instance(&hashed_by_instance[address_slot(r)], r);
 }
 
 void instance_remove_from_list_by_instance(Instance *r) {
-    if (!hashed_by_instance) return;
-    if (r->prev_by_instance) r->prev_by_instance->next_by_instance = r->next_by_instance;
-    else if (hashed_by_instance[address_slot(r)] == r) hashed_by_instance[address_slot(r)] = r->next_by_instance;
-    if (r->next_by_instance) r->next_by_instance->prev_by_instance = r->prev_by_instance;
-    r->next_by_instance = r->prev_by_instance = nullptr;
+    if (hashed_by_instance) remove_by_instance(&hashed_by_instance[address_slot(r)], r);
 }
 
 int instance_exists(Instance *r) {
@@ -120,23 +118,22 @@ int instance_exists(Instance *r) {
     return 0;
 }
 
-// ---- by type ---------------------------------------------------------------
-
 void instance_add_to_list_by_type(Instance *r, int type) {
     ensure_tables();
-    Instance **head = &hashed_by_type[type & 0xFFFF];
-    r->prev_by_type = nullptr;
-    r->next_by_type = *head;
-    if (*head) (*head)->prev_by_type = r;
-    *head = r;
+    add_by_type(&hashed_by_type[type & 0xFFFF], r);
 }
 
 void instance_remove_from_list_by_type(Instance *r, int type) {
-    if (!hashed_by_type) return;
-    if (r->prev_by_type) r->prev_by_type->next_by_type = r->next_by_type;
-    else if (hashed_by_type[type & 0xFFFF] == r) hashed_by_type[type & 0xFFFF] = r->next_by_type;
-    if (r->next_by_type) r->next_by_type->prev_by_type = r->prev_by_type;
-    r->next_by_type = r->prev_by_type = nullptr;
+    if (hashed_by_type) remove_by_type(&hashed_by_type[type & 0xFFFF], r);
+}
+
+void instance_add_to_list_by_priority(Instance *r, int priority) {
+    ensure_tables();
+    add_priority(r, priority);
+}
+
+void instance_remove_from_list_by_priority(Instance *r) {
+    if (hashed_by_priority) remove_priority(r);
 }
 
 static Instance *const CURSOR_END = (Instance *)-1;
@@ -153,41 +150,6 @@ Instance *instance_get_by_type(int type, Instance **cur) {
     if (!r) return nullptr;
     *cur = r->next_by_type ? r->next_by_type : CURSOR_END;
     return r;
-}
-
-// ---- by priority -----------------------------------------------------------
-
-static inline Instance **bucket(int priority) { return &hashed_by_priority[priority + PRIORITY_BIAS]; }
-
-void instance_add_to_list_by_priority(Instance *r, int priority) {
-    ensure_tables();
-    Instance **head = bucket(priority);
-    r->prev_by_priority = nullptr;
-    r->next_by_priority = *head;
-    if (*head) (*head)->prev_by_priority = r;
-    *head = r;
-    r->last_priority = priority;
-    if (priority < lowest_priority) lowest_priority = priority;
-    if (priority > highest_priority) highest_priority = priority;
-}
-
-void instance_remove_from_list_by_priority(Instance *r) {
-    if (!hashed_by_priority) return;
-    if (cursor == r) cursor = r->next_by_priority;
-    int p = r->last_priority;
-    if (r->prev_by_priority) r->prev_by_priority->next_by_priority = r->next_by_priority;
-    else if (*bucket(p) == r) *bucket(p) = r->next_by_priority;
-    if (r->next_by_priority) r->next_by_priority->prev_by_priority = r->prev_by_priority;
-    r->next_by_priority = r->prev_by_priority = nullptr;
-    if (*bucket(p)) return;
-    if (p == lowest_priority)
-        while (lowest_priority <= highest_priority && !*bucket(lowest_priority)) lowest_priority++;
-    if (p == highest_priority)
-        while (highest_priority >= lowest_priority && !*bucket(highest_priority)) highest_priority--;
-    if (lowest_priority > highest_priority) {
-        lowest_priority = MAX_PRIORITY;
-        highest_priority = MIN_PRIORITY;
-    }
 }
 
 static inline int clamp_priority(int p) {
@@ -213,8 +175,8 @@ Instance *instance_next_by_priority(void) {
     if (cursor_priority < lowest_priority || cursor_priority > highest_priority)
         cursor_priority = highest_priority + 1;
     for (int p = cursor_priority - 1; p >= lowest_priority; p--)
-        if (*bucket(p)) {
-            cursor = *bucket(p);
+        if (*priority_bucket(p)) {
+            cursor = *priority_bucket(p);
             cursor_priority = p;
             return old;
         }
@@ -227,8 +189,8 @@ void instance_cursor_restart(void) {
     cursor_priority = highest_priority + 1;
     if (!hashed_by_priority) return;
     for (int p = highest_priority; p >= lowest_priority; p--)
-        if (*bucket(p)) {
-            cursor = *bucket(p);
+        if (*priority_bucket(p)) {
+            cursor = *priority_bucket(p);
             cursor_priority = p;
             return;
         }

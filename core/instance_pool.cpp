@@ -1,47 +1,36 @@
-// Pools behind instance creation (see instance_pool.h).
+// Pools behind instance creation: the slow paths (see instance_pool.h).
 #include "core/instance_pool.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "core/dcb.h"
-#include "core/instance.h"
 #include "core/runtime_error.h"
 #include "core/vm_mem.h"
 
-// ---- records ---------------------------------------------------------------
+Instance *ipool::free_records;
+FreeBlock *ipool::free_stacks;
+int ipool::stacks_cached;
+TypePool **ipool::pools_by_type;
+int ipool::pools_size;
 
 static constexpr int RECORD_CHUNK = 256;
-static Instance *free_records;
 
-Instance *pool_record_get() {
-    if (!free_records) {
-        Instance *chunk = (Instance *)calloc(RECORD_CHUNK, sizeof(Instance));
-        if (!chunk) runtime_out_of_memory("instance records");
-        for (int i = RECORD_CHUNK - 1; i >= 0; i--) {
-            chunk[i].pool_next = free_records;
-            free_records = &chunk[i];
-        }
+Instance *ipool::grow_records() {
+    Instance *chunk = (Instance *)calloc(RECORD_CHUNK, sizeof(Instance));
+    if (!chunk) runtime_out_of_memory("instance records");
+    for (int i = RECORD_CHUNK - 1; i >= 0; i--) {
+        chunk[i].pool_next = free_records;
+        free_records = &chunk[i];
     }
-    Instance *r = free_records;
-    free_records = r->pool_next;
-    memset(r, 0, sizeof *r);
-    return r;
-}
-
-void pool_record_put(Instance *r) {
-    // Keep the record readable and recognisably dead.
-    r->live_id = 0;
-    r->pool_next = free_records;
-    free_records = r;
+    return free_records;
 }
 
 // ---- data blocks -----------------------------------------------------------
 
 static inline uint32_t align16(uint32_t n) { return (n + 15u) & ~15u; }
 
-BlockLayout pool_block_layout(const ProcDef *proc) {
+static BlockLayout make_layout(const ProcDef *proc) {
     BlockLayout l;
     uint32_t locals = (uint32_t)local_size;
     if (locals < LOC_RESERVED_WORDS * 4) locals = LOC_RESERVED_WORDS * 4;
@@ -54,78 +43,80 @@ BlockLayout pool_block_layout(const ProcDef *proc) {
     return l;
 }
 
-namespace {
-struct BlockCache {
-    uint32_t total = 0;
-    std::vector<void *> blocks;
-};
-constexpr size_t BLOCKS_PER_TYPE = 64;
-std::vector<BlockCache> block_caches;
+static TypePool odd_pool;   // process types outside 0..65535 (never in an image)
 
-BlockCache *cache_for(const ProcDef *proc) {
-    if (proc->type < 0 || proc->type >= 65536) return nullptr;
-    if ((size_t)proc->type >= block_caches.size()) block_caches.resize(proc->type + 1);
-    return &block_caches[proc->type];
-}
-} // namespace
-
-void *pool_block_get(const ProcDef *proc, const BlockLayout &layout) {
-    BlockCache *c = cache_for(proc);
-    if (c && c->total == layout.total && !c->blocks.empty()) {
-        void *b = c->blocks.back();
-        c->blocks.pop_back();
-        return b;
+static void drop_blocks(TypePool *p) {
+    while (FreeBlock *b = p->blocks) {
+        p->blocks = b->next;
+        vm_free(b);
     }
-    void *b = vm_malloc(layout.total);
+    p->cached = 0;
+}
+
+TypePool *ipool::pool_slow(const ProcDef *proc) {
+    TypePool *p = &odd_pool;
+    int t = proc->type;
+    if (t >= 0 && t < 65536) {
+        if (t >= pools_size) {
+            int n = t + 1 > 2 * pools_size ? t + 1 : 2 * pools_size;
+            TypePool **grown = (TypePool **)realloc(pools_by_type, n * sizeof *grown);
+            if (!grown) runtime_out_of_memory("process type pools");
+            memset(grown + pools_size, 0, (n - pools_size) * sizeof *grown);
+            pools_by_type = grown;
+            pools_size = n;
+        }
+        if (!pools_by_type[t]) pools_by_type[t] = new TypePool;
+        p = pools_by_type[t];
+    }
+    if (p->proc != proc || p->local_size != local_size || p->local_strings != local_strings ||
+        p->private_size != proc->private_size || p->public_size != proc->public_size) {
+        drop_blocks(p);
+        p->proc = proc;
+        p->local_size = local_size;
+        p->local_strings = local_strings;
+        p->private_size = proc->private_size;
+        p->public_size = proc->public_size;
+        p->layout = make_layout(proc);
+        p->string_vars = local_strings + proc->string_count + proc->pubstring_count;
+    }
+    return p;
+}
+
+void *ipool::block_slow(TypePool *p) {
+    void *b = vm_malloc(p->layout.total);
     if (!b) runtime_out_of_memory("process data");
     return b;
 }
 
-void pool_block_put(const ProcDef *proc, void *block, uint32_t total) {
-    BlockCache *c = cache_for(proc);
-    if (c) {
-        if (c->total != total) {
-            for (void *b : c->blocks) vm_free(b);
-            c->blocks.clear();
-            c->total = total;
-        }
-        if (c->blocks.size() < BLOCKS_PER_TYPE) {
-            c->blocks.push_back(block);
-            return;
-        }
-    }
-    vm_free(block);
-}
+void ipool::block_release(TypePool *, void *block) { vm_free(block); }
 
 // ---- stacks ----------------------------------------------------------------
 
 static constexpr int STACK_ALLOC_WORDS = STACK_GUARD_WORDS + STACK_WORDS + STACK_GUARD_WORDS;
-static constexpr size_t STACKS_CACHED = 1024;
-static std::vector<int32_t *> free_stacks;
 
-int32_t *pool_stack_get() {
-    if (!free_stacks.empty()) {
-        int32_t *s = free_stacks.back();
-        free_stacks.pop_back();
-        return s;
-    }
+int32_t *ipool::stack_slow() {
     int32_t *block = (int32_t *)calloc(STACK_ALLOC_WORDS, sizeof(int32_t));
     if (!block) runtime_out_of_memory("process stack");
     return block + STACK_GUARD_WORDS;
 }
 
-void pool_stack_put(int32_t *stack) {
-    if (free_stacks.size() < STACKS_CACHED) {
-        free_stacks.push_back(stack);
-        return;
-    }
-    free(stack - STACK_GUARD_WORDS);
-}
+void ipool::stack_release(int32_t *stack) { free(stack - STACK_GUARD_WORDS); }
 
 void pool_trim() {
-    for (BlockCache &c : block_caches)
-        for (void *b : c.blocks) vm_free(b);
-    block_caches.clear();
-    for (int32_t *s : free_stacks) free(s - STACK_GUARD_WORDS);
-    free_stacks.clear();
+    using namespace ipool;
+    for (int t = 0; t < pools_size; t++)
+        if (TypePool *p = pools_by_type[t]) {
+            drop_blocks(p);
+            delete p;
+        }
+    free(pools_by_type);
+    pools_by_type = nullptr;
+    pools_size = 0;
+    drop_blocks(&odd_pool);
+    odd_pool.proc = nullptr;
+    while (FreeBlock *s = free_stacks) {
+        free_stacks = s->next;
+        stack_release((int32_t *)s);
+    }
+    stacks_cached = 0;
 }

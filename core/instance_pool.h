@@ -1,11 +1,12 @@
 // Pools behind instance creation: records, data blocks and stacks.
 //
 // A script function call creates and destroys an instance, so none of these
-// may cost a system allocation per call. Records are carved from chunks and
-// never returned to the system (stale pointers stay readable; see
-// Instance::live_id). Data blocks live in the VM address space, one block
-// per instance holding locals, privates and publics; freed blocks wait in a
-// small cache per process type. Stacks are native memory with guard words
+// may cost a system allocation per call; the fast paths here are inline.
+// Records are carved from chunks and never returned to the system (stale
+// pointers stay readable; see Instance::live_id). Data blocks live in the
+// VM address space, one block per instance holding locals, privates and
+// publics; each process type has a pool entry with its block layout and a
+// small free list of blocks. Stacks are native memory with guard words
 // below and above the 1024 words, so an instruction that runs past either
 // end before the stack check fires only touches guard words.
 #pragma once
@@ -13,14 +14,14 @@
 #include <cstddef>
 #include <cstdint>
 
-struct Instance;
+#include "core/dcb.h"
+#include "core/instance.h"
+
+#define ORV_HIDDEN __attribute__((visibility("hidden")))
+
 struct ProcDef;
 
 constexpr int STACK_GUARD_WORDS = 8;
-
-// A zeroed record; ends the program with an out-of-memory error on failure.
-Instance *pool_record_get();
-void pool_record_put(Instance *r);
 
 // Layout of one data block: locals, then privates, then publics, each
 // 16-byte aligned and 4 bytes larger than its data (locals are never shorter
@@ -29,17 +30,110 @@ struct BlockLayout {
     uint32_t locals_bytes, privates_bytes, publics_bytes;
     uint32_t privates_at, publics_at, total;
 };
-BlockLayout pool_block_layout(const ProcDef *proc);
 
-// An uninitialised block of layout.total bytes for `proc`; out-of-memory
-// ends the program.
-void *pool_block_get(const ProcDef *proc, const BlockLayout &layout);
-void pool_block_put(const ProcDef *proc, void *block, uint32_t total);
+struct FreeBlock {
+    FreeBlock *next;
+};
+
+struct TypePool {
+    const ProcDef *proc = nullptr;
+    // What the entry was made for.
+    int local_size = -1, local_strings = -1, private_size = -1, public_size = -1;
+    BlockLayout layout{};
+    int string_vars = 0;          // string variables in the three blocks
+    FreeBlock *blocks = nullptr;  // freed blocks of layout.total bytes
+    int cached = 0;
+    void *xcode = nullptr;        // the interpreter's decoded code (see interp_xcode)
+    unsigned xcode_generation = 0;
+};
+
+namespace ipool {
+
+constexpr int BLOCKS_PER_TYPE = 64;
+constexpr int STACKS_CACHED = 1024;
+
+extern Instance *free_records;
+extern FreeBlock *free_stacks;
+extern int stacks_cached;
+extern TypePool **pools_by_type;   // indexed by process type
+extern int pools_size;
+
+ORV_HIDDEN Instance *grow_records();
+ORV_HIDDEN TypePool *pool_slow(const ProcDef *proc);
+ORV_HIDDEN void *block_slow(TypePool *pool);
+ORV_HIDDEN void block_release(TypePool *pool, void *block);
+ORV_HIDDEN int32_t *stack_slow();
+ORV_HIDDEN void stack_release(int32_t *stack);
+
+} // namespace ipool
+
+// The pool entry of `proc`, its layout up to date.
+inline TypePool *pool_for(const ProcDef *proc) {
+    int t = proc->type;
+    if (t >= 0 && t < ipool::pools_size) {
+        TypePool *p = ipool::pools_by_type[t];
+        if (p && p->proc == proc && p->local_size == local_size && p->local_strings == local_strings &&
+            p->private_size == proc->private_size && p->public_size == proc->public_size)
+            return p;
+    }
+    return ipool::pool_slow(proc);
+}
+
+// A record whose fields the caller sets, every one of them.
+inline Instance *pool_record_get() {
+    Instance *r = ipool::free_records ? ipool::free_records : ipool::grow_records();
+    ipool::free_records = r->pool_next;
+    return r;
+}
+
+inline void pool_record_put(Instance *r) {
+    r->live_id = 0;   // stays readable and recognisably dead
+    r->pool_next = ipool::free_records;
+    ipool::free_records = r;
+}
+
+// An uninitialised block of the entry's layout; out of memory ends the program.
+inline void *pool_block_get(TypePool *p) {
+    if (FreeBlock *b = p->blocks) {
+        p->blocks = b->next;
+        p->cached--;
+        return b;
+    }
+    return ipool::block_slow(p);
+}
+
+inline void pool_block_put(TypePool *p, void *block) {
+    if (p->cached < ipool::BLOCKS_PER_TYPE) {
+        FreeBlock *b = (FreeBlock *)block;
+        b->next = p->blocks;
+        p->blocks = b;
+        p->cached++;
+        return;
+    }
+    ipool::block_release(p, block);
+}
 
 // A stack of STACK_WORDS words (uninitialised) with guards around it;
 // returns the address of word 0.
-int32_t *pool_stack_get();
-void pool_stack_put(int32_t *stack);
+inline int32_t *pool_stack_get() {
+    if (FreeBlock *s = ipool::free_stacks) {
+        ipool::free_stacks = s->next;
+        ipool::stacks_cached--;
+        return (int32_t *)s;
+    }
+    return ipool::stack_slow();
+}
+
+inline void pool_stack_put(int32_t *stack) {
+    if (ipool::stacks_cached < ipool::STACKS_CACHED) {
+        FreeBlock *s = (FreeBlock *)stack;
+        s->next = ipool::free_stacks;
+        ipool::free_stacks = s;
+        ipool::stacks_cached++;
+        return;
+    }
+    ipool::stack_release(stack);
+}
 
 // Test support: releases the cached blocks and stacks.
 void pool_trim();

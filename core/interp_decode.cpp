@@ -16,6 +16,7 @@
 #include "core/runtime_error.h"
 
 static std::vector<XCode *> cache_by_type;
+unsigned interp_xcode_generation = 1;   // changes whenever decoded code is freed
 
 static void free_xcode(XCode *xc) {
     if (!xc) return;
@@ -28,6 +29,7 @@ static void free_xcode(XCode *xc) {
 void interp_reset_cache() {
     for (XCode *xc : cache_by_type) free_xcode(xc);
     cache_by_type.clear();
+    interp_xcode_generation++;
 }
 
 // ---- pattern helpers -------------------------------------------------------------
@@ -155,6 +157,7 @@ XCode *interp_xcode(const ProcDef *proc) {
                 return xc;
             free_xcode(xc);
             cache_by_type[t] = nullptr;
+            interp_xcode_generation++;
         } else {
             cache_by_type.resize(t + 1, nullptr);
         }
@@ -165,6 +168,7 @@ XCode *interp_xcode(const ProcDef *proc) {
     static XCode *odd = nullptr;
     if (odd && odd->proc == proc && odd->code == proc->code) return odd;
     free_xcode(odd);
+    interp_xcode_generation++;
     return odd = build(proc);
 }
 

@@ -24,6 +24,8 @@
 struct Instance;
 struct ProcDef;
 
+#define ORV_INTERP_HIDDEN __attribute__((visibility("hidden")))
+
 struct Slot {
     const void *op;   // handler label
     int32_t a;        // operand word (the next code word, 0 past the end)
@@ -99,22 +101,34 @@ enum RunOutcome {
     RUN_GONE,      // the instance was destroyed while it ran: touch nothing
 };
 
-const InterpLabels *interp_labels();
+const InterpLabels *interp_labels();   // also for tests
 // The decoded code of `proc` (built on first use, cached per process type).
-XCode *interp_xcode(const ProcDef *proc);
+ORV_INTERP_HIDDEN XCode *interp_xcode(const ProcDef *proc);
+// Bumped whenever decoded code is freed, so cached XCode pointers can tell
+// they are stale.
+extern unsigned interp_xcode_generation;
 // The exact slot array of `xc`, built on first use.
-Slot *interp_xcode_exact(XCode *xc);
-// Runs `r` from its ip until it leaves; see RunOutcome.
-int interp_run(Instance *r, int *result);
+ORV_INTERP_HIDDEN Slot *interp_xcode_exact(XCode *xc);
+// instance_go in parts: the entry steps (returns the provisional result) and
+// what follows the run loop (Leaving, Finishing, Returning; returns the result).
+ORV_INTERP_HIDDEN int interp_enter(Instance *r);
+ORV_INTERP_HIDDEN int interp_leave(Instance *r, int outcome, int result, int id);
+// Runs `r` from its ip until it leaves; see RunOutcome. Processes it calls
+// run inside the same loop when nothing needs a separate slice (see
+// interp_inline_calls); their slices begin and end exactly as instance_go's.
+ORV_INTERP_HIDDEN int interp_run(Instance *r, int *result);
 
 // Per-instruction trace of the exact step (debug level 2 and above).
-void interp_trace_instruction(Instance *r, int32_t *sp, uint32_t pos, uint32_t word, int32_t operand);
+ORV_INTERP_HIDDEN void interp_trace_instruction(Instance *r, int32_t *sp, uint32_t pos, uint32_t word, int32_t operand);
 // The entry trace of instance_go (debug level 1 and above).
-void interp_trace_entry(Instance *r);
+ORV_INTERP_HIDDEN void interp_trace_entry(Instance *r);
 
 // When set, every slice runs in exact mode (no fused sequences). Tests use
 // it to check that both modes give the same results.
 extern int interp_force_exact;
+// When clear, called processes always run through a nested instance_go
+// (tests compare both ways). Set by default.
+extern int interp_inline_calls;
 
 // Drops the decoded code of every process type (tests that load new images).
 void interp_reset_cache();

@@ -24,6 +24,7 @@
 #include "core/dcb.h"
 #include "core/fixed.h"
 #include "core/instance.h"
+#include "core/instance_pool.h"
 #include "core/interp_internal.h"
 #include "core/interp_ops.h"
 #include "core/mnemonics.h"
@@ -38,6 +39,11 @@ using namespace interp;
 #define UNLIKELY(x) __builtin_expect(!!(x), 0)
 
 int interp_force_exact;
+int interp_inline_calls = 1;
+
+// Called processes run inside their caller's loop up to this depth; deeper
+// calls nest a new loop.
+static constexpr int INLINE_CALL_LEVELS = 32;
 
 // ---- native stack guard ------------------------------------------------------
 
@@ -45,9 +51,10 @@ int interp_force_exact;
 // the thread's stack is exhausted.
 static constexpr size_t NATIVE_STACK_MARGIN = 512 * 1024;
 static constexpr int FALLBACK_DEPTH_LIMIT = 2000;
-static thread_local const char *native_floor;
-static thread_local bool native_floor_known;
-static thread_local int call_depth;
+// Only one thread runs instances, so plain statics will do.
+static const char *native_floor;
+static bool native_floor_known;
+static int call_depth;
 
 static bool native_stack_exhausted() {
     if (!native_floor_known) {
@@ -256,26 +263,62 @@ int interp_run(Instance *r, int *result) {
     }
     // clang-format on
 
-    XCode *xc = interp_xcode(r->procdef);
+    // The state of the level being run. Level 0 is `r` itself; a process it
+    // calls runs as the next level (see call_process), its caller's level
+    // saved in `frames`.
     bool exact = interp_force_exact || debug_DCB >= 2;
-    Slot *base = exact ? interp_xcode_exact(xc) : xc->fast;
-    const uint32_t n = xc->n;
-    uint32_t start = n;
-    if (r->code && r->ip >= r->code && (uint64_t)(r->ip - r->code) <= n) start = (uint32_t)(r->ip - r->code);
-    Slot *ip = base + start;
+    TypePool *tp;
+    XCode *xc;
+    Slot *base, *ip;
+    uint32_t n;
+    int32_t *sp, *stack0, *sp_top, *loc;
+    uint32_t loc_a, pri_a, pub_a;
+    int myid;
+    int cur_result = *result;
+    int depth = 0;
+    struct Frame {
+        Instance *r;
+        int result;
+        Instance *child;
+        int child_id;
+    } frames[INLINE_CALL_LEVELS];
+    Instance *child = nullptr;
+    int cid = 0;
+    int outcome = RUN_LEAVE;
 
-    int32_t *sp = r->stack_ptr;
-    int32_t *const stack0 = r->stack;
-    int32_t *const sp_top = stack0 + STACK_WORDS;
     uint8_t *const vmb = vm_base;
     uint32_t vlim = vm_limit();
-    int32_t *const loc = r->locals;
-    const uint32_t loc_a = vm_addr(r->locals), pri_a = vm_addr(r->privates), pub_a = vm_addr(r->publics);
     const uint32_t glo_a = vm_addr(globaldata);
-    const int myid = r->live_id;
     uint32_t bad_addr = 0, bad_pos = 0;
     int32_t bad_id = 0;
     bool want_value = false;
+
+    // Loads the level's hot state from `r` (its saved ip and stack pointer).
+#define LOAD_LEVEL() do { \
+    tp = (TypePool *)r->type_pool; \
+    xc = (XCode *)tp->xcode; \
+    if (UNLIKELY(!xc || tp->xcode_generation != interp_xcode_generation || xc->proc != r->procdef || \
+                 xc->code != r->procdef->code || \
+                 xc->n * 4 != (uint32_t)(r->procdef->code ? r->procdef->code_size : 0))) { \
+        xc = interp_xcode(r->procdef); \
+        tp->xcode = xc; \
+        tp->xcode_generation = interp_xcode_generation; \
+    } \
+    base = exact ? interp_xcode_exact(xc) : xc->fast; \
+    n = xc->n; \
+    uint32_t start_ = n; \
+    if (r->code && r->ip >= r->code && (uint64_t)(r->ip - r->code) <= n) start_ = (uint32_t)(r->ip - r->code); \
+    ip = base + start_; \
+    sp = r->stack_ptr; \
+    stack0 = r->stack; \
+    sp_top = stack0 + STACK_WORDS; \
+    loc = r->locals; \
+    loc_a = vm_addr(r->locals); \
+    pri_a = vm_addr(r->privates); \
+    pub_a = vm_addr(r->publics); \
+    myid = r->live_id; \
+} while (0)
+    LOAD_LEVEL();
 
 #define DISPATCH() goto *ip->op
 #define NEXT(k) do { ip += (k); DISPATCH(); } while (0)
@@ -582,14 +625,16 @@ H_END:
     if (r->ncall_depth > 0) goto ncall_return;
     if (loc[LOC_STATUS] != STATUS_DEAD) loc[LOC_STATUS] = STATUS_KILLED;
     SAVE();
-    return RUN_FINISH;
+    outcome = RUN_FINISH;
+    goto level_done;
 H_RETURN:
     if (r->ncall_depth > 0) goto ncall_return;
     if (loc[LOC_STATUS] != STATUS_DEAD) loc[LOC_STATUS] = STATUS_KILLED;
     sp -= 1; UNDERCHK();
-    *result = sp[0];
+    cur_result = sp[0];
     SAVE();
-    return RUN_FINISH;
+    outcome = RUN_FINISH;
+    goto level_done;
 H_FRAME:
     sp -= 1; UNDERCHK();
     loc[LOC_FRAME_SHARE] = add(loc[LOC_FRAME_SHARE], sp[0]);
@@ -608,7 +653,7 @@ call_process: {
     if (UNLIKELY(want_value && sp - np >= sp_top)) goto err_stack;
     SAVE();
     if (UNLIKELY(native_stack_exhausted())) runtime_error(r, "Call nesting too deep");
-    Instance *child = instance_new(pd, r);
+    child = instance_new(pd, r);
     if (UNLIKELY(!child)) runtime_error(r, "No free process id to start %s", pd->name ? pd->name : "(?)");
     uint32_t room = ((uint32_t)child->private_size + 4) / 4;
     memcpy(child->privates, sp - np, 4 * ((uint32_t)np < room ? (uint32_t)np : room));
@@ -623,18 +668,38 @@ call_process: {
     }
     ip += 2;
     SAVE();
-    int cid = child->live_id;
+    cid = child->live_id;
+    if (interp_inline_calls && depth < INLINE_CALL_LEVELS && debug_DCB <= 0 &&
+        !instance_pre_execute_hook_count) {
+        // The child's slice, run as the next level: instance_go's entry steps.
+        frames[depth++] = {r, cur_result, child, cid};
+        r = child;
+        cur_result = LOCWORD(r, LOC_ID);
+        if ((r->break_flag || r->procdef->break_flag) && r != trace_instance) debug_next = 1;
+        trace_sentence = -1;
+        LOAD_LEVEL();
+        if (must_exit) goto leave;
+        goto full_check;
+    }
     call_depth++;
     instance_go(child);
     call_depth--;
-    if (UNLIKELY(!instance_is(r, myid))) return RUN_GONE;
+    goto child_done;
+}
+    // The caller again, after its child's slice (CALL and PROCESS steps 6-8).
+child_done: {
+    if (UNLIKELY(!instance_is(r, myid))) {
+        outcome = RUN_GONE;
+        goto level_done;
+    }
     int32_t st = loc[LOC_STATUS];
     if (!instance_is(child, cid)) {
         loc[LOC_STATUS] = st & ~STATUS_WAITING_MASK;
     } else if (!(st & STATUS_WAITING_MASK) && st != STATUS_SLEEPING && st != STATUS_FROZEN) {
         instance_set_waiting_caller(child, nullptr);
     } else {
-        return RUN_SUSPEND;
+        outcome = RUN_SUSPEND;
+        goto level_done;
     }
     goto full_check;
 }
@@ -649,7 +714,10 @@ call_system: {
     ip += 2;
     SAVE();
     int32_t res = p->func(r, sp);
-    if (UNLIKELY(!instance_is(r, myid))) return RUN_GONE;
+    if (UNLIKELY(!instance_is(r, myid))) {
+        outcome = RUN_GONE;
+        goto level_done;
+    }
     if (want_value) {
         PUSHCHK();
         *sp++ = res;
@@ -662,7 +730,10 @@ H_CLONE: {
     ip += 2;
     SAVE();
     if (UNLIKELY(!instance_duplicate(r))) runtime_error(r, "No free process id to clone");
-    if (UNLIKELY(!instance_is(r, myid))) return RUN_GONE;
+    if (UNLIKELY(!instance_is(r, myid))) {
+        outcome = RUN_GONE;
+        goto level_done;
+    }
     ip = base + t;
     goto full_check;
 }
@@ -828,7 +899,25 @@ exact_step: {
 
 leave:
     SAVE();
-    return RUN_LEAVE;
+    outcome = RUN_LEAVE;
+    goto level_done;
+
+    // A level ends: level 0 returns to instance_go; a called process's slice
+    // ends as instance_go would end it, and its caller continues.
+level_done:
+    if (depth == 0) {
+        *result = cur_result;
+        return outcome;
+    }
+    interp_leave(r, outcome, cur_result, myid);
+    depth--;
+    r = frames[depth].r;
+    cur_result = frames[depth].result;
+    child = frames[depth].child;
+    cid = frames[depth].child_id;
+    LOAD_LEVEL();
+    vlim = vm_limit();
+    goto child_done;
 
 H_NOT_IMPL:
     SAVE();

@@ -17,7 +17,7 @@ int debug_next;
 int trace_sentence = -1;
 Instance *trace_instance;
 
-void interp_forget_instance(Instance *r) {
+__attribute__((visibility("hidden"))) void interp_forget_instance(Instance *r) {
     if (trace_instance == r) trace_instance = nullptr;
 }
 
@@ -64,16 +64,18 @@ static void finish(Instance *r, int result) {
     if (instance_is(r, id)) post_hooks(r);
 }
 
-int instance_go(Instance *r) {
-    if (!r) return 0;
+// The entry steps of a slice; returns the provisional result (the id).
+int interp_enter(Instance *r) {
     if (debug_DCB > 0) interp_trace_entry(r);
-    int id = r->live_id;
-    int result = LOCWORD(r, LOC_ID);
     call_hooks(instance_pre_execute_hook_list, instance_pre_execute_hook_count, r);
     if ((r->break_flag || r->procdef->break_flag) && r != trace_instance) debug_next = 1;
     trace_sentence = -1;
+    return LOCWORD(r, LOC_ID);
+}
 
-    int outcome = must_exit ? RUN_LEAVE : interp_run(r, &result);
+// What happens after the run loop left `r` (whose id was `id`): Leaving,
+// Finishing and Returning. Returns instance_go's result.
+int interp_leave(Instance *r, int outcome, int result, int id) {
     switch (outcome) {
     case RUN_GONE:
         return result;
@@ -89,12 +91,18 @@ int instance_go(Instance *r) {
         else post_hooks(r);
         break;
     }
-
-    // Returning.
     if (instance_is(r, id) && LOCWORD(r, LOC_STATUS) != STATUS_KILLED && r->fresh) r->fresh = 0;
     if (debug_next && trace_sentence != -1) {
         force_debug = 1;
         debug_next = 0;
     }
     return result;
+}
+
+int instance_go(Instance *r) {
+    if (!r) return 0;
+    int id = r->live_id;
+    int result = interp_enter(r);
+    int outcome = must_exit ? RUN_LEAVE : interp_run(r, &result);
+    return interp_leave(r, outcome, result, id);
 }

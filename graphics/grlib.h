@@ -24,7 +24,10 @@ extern Graph *scrbitmap;    // (0, -1): the screen graph
 
 void grlib_init();                    // creates syslib unless it exists
 int grlib_new();                      // a new empty library's number, -1 when out of memory
-GraphLib *grlib_get(int number);      // none for numbers outside the table or free
+// The library, none for numbers outside the table or free. The record stays
+// valid until grlib_destroy; read its slots under RegistryLock (a loader may
+// grow them) or, better, through bitmap_get.
+GraphLib *grlib_get(int number);
 void grlib_destroy(int number);       // destroys the library and all its graphs
 // Stores the graph under its code (replacing and destroying a previous
 // graph of that code): codes 1..999 in library `number`, 0 and 1000+ in

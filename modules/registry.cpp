@@ -10,8 +10,10 @@
 
 #include "modules/mod_dir/mod_dir.h"
 #include "modules/mod_file/mod_file.h"
+#include "modules/mod_fsock/mod_fsock.h"
 #include "modules/mod_math/mod_math.h"
 #include "modules/mod_mem/mod_mem.h"
+#include "modules/mod_proc/mod_proc.h"
 #include "modules/mod_rand/mod_rand.h"
 #include "modules/mod_regex/mod_regex.h"
 #include "modules/mod_sort/mod_sort.h"
@@ -19,6 +21,9 @@
 #include "modules/mod_sys/mod_sys.h"
 #include "modules/mod_time/mod_time.h"
 #include "modules/mod_timers/mod_timers.h"
+#include "render/frame.h"
+#include "render/instance_draw.h"
+#include "render/video.h"
 
 // Every module's toolchain tables are named after it; only the function
 // table may live with the module's code under another name.
@@ -48,7 +53,7 @@ const ModuleRecord symbol_list[] = {
     MODULE_RECORD(mod_time, mod_time_functions),
     MODULE_RECORD(mod_file, mod_file_functions),
     MODULE_RECORD(mod_sound, mod_sound_exported_functions),
-    MODULE_RECORD(mod_proc, mod_proc_exported_functions),
+    MODULE_RECORD(mod_proc, mod_proc_functions),
     MODULE_RECORD(mod_sort, mod_sort_functions),
     MODULE_RECORD(mod_timers, mod_timers_exported_functions),
     MODULE_RECORD(mod_regex, mod_regex_functions),
@@ -70,7 +75,7 @@ const ModuleRecord symbol_list[] = {
     MODULE_RECORD(mod_debug, mod_debug_exported_functions),
     MODULE_RECORD(mod_effects, mod_effects_exported_functions),
     MODULE_RECORD(mod_multi, mod_multi_exported_functions),
-    MODULE_RECORD(mod_fsock, mod_fsock_exported_functions),
+    MODULE_RECORD(mod_fsock, mod_fsock_functions),
     MODULE_RECORD(mod_theora, mod_theora_exported_functions),
     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
@@ -98,10 +103,11 @@ const ModuleRuntime symbol_list_runtime[] = {
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     // libvideo: initialize, finalize
     {libvideo_globals_fixup, libvideo_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     libvideo_module_initialize, libvideo_module_finalize, nullptr, nullptr, nullptr, nullptr},
     // librender: initialize, finalize, create, destroy, handlers 9500 and 9000
     {librender_globals_fixup, librender_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     librender_module_initialize, librender_module_finalize, librender_instance_create_hook,
+     librender_instance_destroy_hook, nullptr, librender_handler_hooks},
     // libmouse: initialize, handler 4800
     {libmouse_globals_fixup, libmouse_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -143,7 +149,7 @@ const ModuleRuntime symbol_list_runtime[] = {
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     // mod_proc: exec
     {mod_proc_globals_fixup, mod_proc_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     nullptr, nullptr, nullptr, nullptr, modproc_process_exec_hook, nullptr},
     // mod_sort: no runtime entries
     {mod_sort_globals_fixup, mod_sort_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},

@@ -1,4 +1,6 @@
 // Definition tables of mod_draw: drawing functions.
+#include "core/dcb.h"
+#include "modules/mod_draw/mod_draw_pixel.h"
 #include "modules/modules.h"
 
 const char *mod_draw_module_dependencies[] = {"libgrbase", "librender", "libdraw", nullptr};
@@ -14,6 +16,10 @@ const char mod_draw_globals_def[] = "";
 const char mod_draw_locals_def[] = "";
 
 const ExportedFunction mod_draw_exported_functions[] = {
+    {"PUT_PIXEL", "III", TYPE_INT, moddraw_put_pixel},
+    {"GET_PIXEL", "II", TYPE_INT, moddraw_get_pixel},
+    {"MAP_GET_PIXEL", "IIII", TYPE_INT, moddraw_map_get_pixel},
+    {"MAP_PUT_PIXEL", "IIIII", TYPE_INT, moddraw_map_put_pixel},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -74,10 +74,14 @@ int libsocket_refuse(int err) {
     return -1;
 }
 
-int libsocket_fd(int sock) {
+int libsocket_descriptor(int sock) {
     ensure_table();
-    if (sock <= 0 || sock >= LIBSOCKET_FDSETSIZE || fds[sock] == NO_FD) return libsocket_refuse(EBADF);
-    return fds[sock];
+    return sock > 0 && sock < LIBSOCKET_FDSETSIZE ? fds[sock] : NO_FD;
+}
+
+int libsocket_fd(int sock) {
+    const int fd = libsocket_descriptor(sock);
+    return fd == NO_FD ? libsocket_refuse(EBADF) : fd;
 }
 
 int libsocket_geterror(void) { return last_error; }

@@ -72,6 +72,8 @@ std::string libsocket_get_ipstr(uint32_t address);
 int libsocket_refuse(int err);
 // The descriptor behind a handle, or -1 (recording EBADF).
 int libsocket_fd(int sock);
+// The same without recording anything.
+int libsocket_descriptor(int sock);
 
 // Test support: closes every socket, frees the sets, restores the defaults.
 void libsocket_reset(void);

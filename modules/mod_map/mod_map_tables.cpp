@@ -1,5 +1,6 @@
 // Definition tables of mod_map: map, library, colour and font functions.
 #include "core/dcb.h"
+#include "modules/mod_map/mod_map.h"
 #include "modules/modules.h"
 
 const char *mod_map_module_dependencies[] = {"libgrbase", "libvideo", "libblit", "libfont", "libtext", nullptr};
@@ -27,7 +28,48 @@ const char mod_map_globals_def[] = "";
 
 const char mod_map_locals_def[] = "";
 
+// The functions of graphs without files, in the module's table order (the
+// file, font and glyph functions are added with their loaders).
 const ExportedFunction mod_map_exported_functions[] = {
+    {"MAP_BLOCK_COPY", "IIIIIIIIII", TYPE_INT, modmap_map_block_copy},
+    {"MAP_PUT", "IIIII", TYPE_INT, modmap_map_put},
+    {"MAP_XPUT", "IIIIIIII", TYPE_INT, modmap_map_xput},
+    {"MAP_NEW", "III", TYPE_INT, modmap_map_new},
+    {"MAP_NEW", "IIII", TYPE_INT, modmap_map_new_flags},
+    {"MAP_CLEAR", "III", TYPE_INT, modmap_map_clear},
+    {"MAP_CLONE", "II", TYPE_INT, modmap_map_clone},
+    {"MAP_NAME", "II", TYPE_STRING, modmap_map_name},
+    {"MAP_SET_NAME", "IIS", TYPE_INT, modmap_map_set_name},
+    {"MAP_EXISTS", "II", TYPE_INT, modmap_map_exists},
+    {"MAP_XPUTNP", "IIIIIIIIII", TYPE_INT, modmap_map_xputnp},
+    {"MAP_DEL", "II", TYPE_INT, modmap_map_unload},
+    {"MAP_UNLOAD", "II", TYPE_INT, modmap_map_unload},
+    {"MAP_BUFFER", "II", TYPE_POINTER, modmap_map_buffer},
+    {"FPG_ADD", "IIII", TYPE_INT, modmap_fpg_add},
+    {"FPG_NEW", "", TYPE_INT, modmap_fpg_new},
+    {"FPG_EXISTS", "I", TYPE_INT, modmap_fpg_exists},
+    {"FPG_DEL", "I", TYPE_INT, modmap_fpg_unload},
+    {"FPG_UNLOAD", "I", TYPE_INT, modmap_fpg_unload},
+    {"RGB", "BBBI", TYPE_INT, modmap_rgb_depth},
+    {"RGBA", "BBBBI", TYPE_INT, modmap_rgba_depth},
+    {"RGB_GET", "IPPPI", TYPE_INT, modmap_get_rgb_depth},
+    {"RGBA_GET", "IPPPPI", TYPE_INT, modmap_get_rgba_depth},
+    {"RGB", "BBB", TYPE_INT, modmap_rgb},
+    {"RGBA", "BBBB", TYPE_INT, modmap_rgba},
+    {"RGB_GET", "IPPP", TYPE_INT, modmap_get_rgb},
+    {"RGBA_GET", "IPPPP", TYPE_INT, modmap_get_rgba},
+    {"FADE", "IIIII", TYPE_INT, modmap_fade},
+    {"FADE_IN", "", TYPE_INT, modmap_fade_in},
+    {"FADE_OUT", "", TYPE_INT, modmap_fade_out},
+    {"MAP_INFO_SET", "IIII", TYPE_INT, modmap_map_info_set},
+    {"MAP_INFO_GET", "III", TYPE_INT, modmap_map_info},
+    {"MAP_INFO", "III", TYPE_INT, modmap_map_info},
+    {"GRAPHIC_SET", "IIII", TYPE_INT, modmap_map_info_set},
+    {"GRAPHIC_INFO", "III", TYPE_INT, modmap_map_info},
+    {"MAP_COLORMOD_SET", "IIIII", TYPE_INT, modmap_map_colormod_set},
+    {"POINT_GET", "IIIPP", TYPE_INT, modmap_point_get},
+    {"POINT_SET", "IIIII", TYPE_INT, modmap_point_set},
+    {"CENTER_SET", "IIII", TYPE_INT, modmap_center_set},
     {nullptr, nullptr, 0, nullptr},
 };
 

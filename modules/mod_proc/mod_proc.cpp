@@ -14,17 +14,7 @@
 
 #include "core/string_pool.h"
 #include "modules/mod_proc/mod_proc_locals.h"
-
-DlVarFixup mod_proc_locals_fixup_impl[] = {
-    {"id", 0, -1, -1},
-    {"reserved.process_type", 0, -1, -1},
-    {"reserved.status", 0, -1, -1},
-    {"mod_proc_reserved.id_scan", 0, -1, -1},
-    {"mod_proc_reserved.type_scan", 0, -1, -1},
-    {"mod_proc_reserved.context", 0, -1, -1},
-    {"mod_proc_reserved.signal_action", 0, -1, -1},
-    {nullptr, 0, -1, -1},
-};
+#include "modules/modules.h"
 
 namespace {
 
@@ -89,7 +79,7 @@ int request_exit(int value) {
 }  // namespace
 
 int32_t &proc_local(Instance *r, ProcLocal which) {
-    const DlVarFixup &f = mod_proc_locals_fixup_impl[which];
+    const DlVarFixup &f = mod_proc_locals_fixup[which];
     if (f.size != -1 && f.data >= 0 && f.data <= local_size - 4) return LOCINT32(r, f.data);
     if (FALLBACK_WORD[which] >= 0) return LOCWORD(r, FALLBACK_WORD[which]);
     scratch_word = 0;

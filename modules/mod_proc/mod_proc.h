@@ -4,7 +4,7 @@
 // every other instance and end the program.
 //
 // Everything works on the instance records and on seven local words bound
-// by name through mod_proc_locals_fixup_impl (in this order): "id",
+// by name through mod_proc_locals_fixup (in this order): "id",
 // "reserved.process_type", "reserved.status", "mod_proc_reserved.id_scan",
 // "mod_proc_reserved.type_scan", "mod_proc_reserved.context",
 // "mod_proc_reserved.signal_action". While a module word is unbound its
@@ -50,5 +50,5 @@ int modproc_send_signal(Instance *caller, int target, int signal);
 // context) before each slice, so GET_ID scans restart every frame.
 void modproc_process_exec_hook(Instance *r);
 
-extern DlVarFixup mod_proc_locals_fixup_impl[];
+extern DlVarFixup mod_proc_locals_fixup[];
 extern const ExportedFunction mod_proc_functions[];

@@ -8,7 +8,7 @@
 #include "core/instance.h"
 #include "modules/mod_proc/mod_proc.h"
 
-// Index into mod_proc_locals_fixup_impl.
+// Index into mod_proc_locals_fixup.
 enum ProcLocal {
     PL_ID,
     PL_PROCESS_TYPE,

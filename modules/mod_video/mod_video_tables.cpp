@@ -1,5 +1,7 @@
 // Definition tables of mod_video: video mode and frame rate functions.
+#include "core/dcb.h"
 #include "modules/modules.h"
+#include "modules/mod_video/mod_video.h"
 
 const char *mod_video_module_dependencies[] = {"libgrbase", "libvideo", "librender", nullptr};
 
@@ -14,6 +16,11 @@ const char mod_video_globals_def[] = "";
 const char mod_video_locals_def[] = "";
 
 const ExportedFunction mod_video_exported_functions[] = {
+    {"SET_MODE", "II", TYPE_INT, modvideo_set_mode},
+    {"SET_MODE", "III", TYPE_INT, modvideo_set_mode_depth},
+    {"SET_FPS", "II", TYPE_INT, modvideo_set_fps},
+    {"GET_MODES", "II", TYPE_POINTER, modvideo_get_modes},
+    {"MODE_IS_OK", "IIII", TYPE_INT, modvideo_mode_is_ok},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -294,6 +294,9 @@ TEST_F(InterpTest, CallPassesParametersAndReturnsTheValue) {
     int main = add_code({MN_PUSH, 10, MN_PUSH, 3, MN_CALL, (uint32_t)sub, MN_RETURN});
     EXPECT_EQ(run(main), 7);
     EXPECT_EQ(instance_count(), 0);   // both finished and were destroyed
+    interp_inline_calls = 0;
+    EXPECT_EQ(run(main), 7);
+    interp_inline_calls = 1;
 }
 
 TEST_F(InterpTest, MustExitRunsNothing) {
@@ -348,7 +351,9 @@ TEST_F(InterpTest, RuntimeErrorsStopTheProgramWithStatus0) {
 
 // ---- processes, frames and the scheduler ----------------------------------------
 
-class SchedulerTest : public InterpTest {
+// Every scheduler test runs twice: called processes inside their caller's
+// loop, and through nested instance_go calls.
+class SchedulerTest : public InterpTest, public ::testing::WithParamInterface<bool> {
 protected:
     static std::vector<int> *frame_log;
     static void log_frame() { frame_log->push_back(((int32_t *)globaldata)[0]); }
@@ -358,6 +363,7 @@ protected:
     std::vector<int> log;
     void SetUp() override {
         InterpTest::SetUp();
+        interp_inline_calls = GetParam();
         frame_log = &log;
         saved_list = handler_hook_list;
         saved_count = handler_hook_count;
@@ -367,6 +373,7 @@ protected:
     void TearDown() override {
         handler_hook_list = saved_list;
         handler_hook_count = saved_count;
+        interp_inline_calls = 1;
         InterpTest::TearDown();
     }
     int go(int main) {
@@ -376,7 +383,7 @@ protected:
 };
 std::vector<int> *SchedulerTest::frame_log;
 
-TEST_F(SchedulerTest, HandlersRunBeforeTheFirstSliceAndMainRunsTwiceInFrameOne) {
+TEST_P(SchedulerTest, HandlersRunBeforeTheFirstSliceAndMainRunsTwiceInFrameOne) {
     // do { g0++; FRAME; } while (g0 < 5)
     Code c;
     c.mark(0).op(MN_GLOBAL, 0).op(MN_INC, 1).op(MN_POP).op(MN_PUSH, 100).op(MN_FRAME)
@@ -385,7 +392,7 @@ TEST_F(SchedulerTest, HandlersRunBeforeTheFirstSliceAndMainRunsTwiceInFrameOne) 
     EXPECT_EQ(log, (std::vector<int>{0, 2, 3, 4, 5}));
 }
 
-TEST_F(SchedulerTest, FrameSharesAndPriorities) {
+TEST_P(SchedulerTest, FrameSharesAndPriorities) {
     // Two processes append their mark to g0 (g0 = g0 * 10 + mark) once per
     // slice; A runs FRAME(50) (two slices a frame), B FRAME(200) (one slice
     // every second frame) and has the higher priority, so it runs first.
@@ -409,14 +416,14 @@ TEST_F(SchedulerTest, FrameSharesAndPriorities) {
     EXPECT_EQ(log, (std::vector<int>{0, 121, 12111, 12111211}));
 }
 
-TEST_F(SchedulerTest, CallOfAProcessThatYieldsGivesItsId) {
+TEST_P(SchedulerTest, CallOfAProcessThatYieldsGivesItsId) {
     int child = add_code({MN_PUSH, 100, MN_FRAME, MN_END});
     int main = add_code({MN_GLOBAL, 4, MN_CALL, (uint32_t)child, MN_LETNP, MN_END});
     go(main);
     EXPECT_EQ(global(1), 65537);
 }
 
-TEST_F(SchedulerTest, WaitingCallerGetsTheReturnValueAcrossFrames) {
+TEST_P(SchedulerTest, WaitingCallerGetsTheReturnValueAcrossFrames) {
     int child = add_code({MN_PUSH, 100, MN_FRAME, MN_PUSH, 100, MN_FRAME, MN_PUSH, 7, MN_RETURN}, 64, 0,
                          PROC_FLAG_WAIT_RETURN);
     int main = add_code({MN_GLOBAL, 4, MN_CALL, (uint32_t)child, MN_LETNP, MN_GLOBAL, 0, MN_PUSH, 1, MN_LETNP,
@@ -427,14 +434,14 @@ TEST_F(SchedulerTest, WaitingCallerGetsTheReturnValueAcrossFrames) {
     EXPECT_EQ(log, (std::vector<int>{0, 0, 0}));
 }
 
-TEST_F(SchedulerTest, EndGivesTheIdToAWaitingCall) {
+TEST_P(SchedulerTest, EndGivesTheIdToAWaitingCall) {
     int child = add_code({MN_PUSH, 100, MN_FRAME, MN_PUSH, 1, MN_POP, MN_END}, 64, 0, PROC_FLAG_WAIT_RETURN);
     int main = add_code({MN_GLOBAL, 4, MN_CALL, (uint32_t)child, MN_LETNP, MN_END});
     go(main);
     EXPECT_EQ(global(1), 65537);
 }
 
-TEST_F(SchedulerTest, KilledInstanceRunsItsExitHandlerOnceWithStatus0) {
+TEST_P(SchedulerTest, KilledInstanceRunsItsExitHandlerOnceWithStatus0) {
     // child: exit handler counts its runs in g2 and records its status in g3.
     Code c;
     c.jump(MN_MN_EXITHNDLR, 1).mark(0).op(MN_PUSH, 100).op(MN_FRAME).jump(MN_JUMP, 0)
@@ -451,7 +458,7 @@ TEST_F(SchedulerTest, KilledInstanceRunsItsExitHandlerOnceWithStatus0) {
     EXPECT_EQ(instance_count(), 0);
 }
 
-TEST_F(SchedulerTest, CloneContinuesAfterTheInstructionAndTheOriginalJumps) {
+TEST_P(SchedulerTest, CloneContinuesAfterTheInstructionAndTheOriginalJumps) {
     // CLONE: the copy sets g1 = 1, the original sets g2 = 2.
     Code c;
     c.jump(MN_CLONE, 0).op(MN_GLOBAL, 4).op(MN_PUSH, 1).op(MN_LETNP).op(MN_END)
@@ -461,7 +468,7 @@ TEST_F(SchedulerTest, CloneContinuesAfterTheInstructionAndTheOriginalJumps) {
     EXPECT_EQ(global(2), 2);
 }
 
-TEST_F(SchedulerTest, AsleepAndFrozenInstancesDoNotRun) {
+TEST_P(SchedulerTest, AsleepAndFrozenInstancesDoNotRun) {
     // Two processes that count in g1 and g2; main puts the first to sleep and
     // freezes the second through their status words.
     int counter1 = add_code({MN_GLOBAL, 4, MN_INC, 1, MN_POP, MN_PUSH, 100, MN_FRAME, MN_JUMP, 0});
@@ -475,6 +482,9 @@ TEST_F(SchedulerTest, AsleepAndFrozenInstancesDoNotRun) {
     EXPECT_EQ(global(1), 1);   // only the slice run inside CALL
     EXPECT_EQ(global(2), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(CallsInline, SchedulerTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Inline" : "Nested"; });
 
 TEST_F(InterpTest, DebugTraceLevels) {
     int t = add_code({MN_PUSH, 5, MN_PUSH, 6, MN_ADD, MN_RETURN});

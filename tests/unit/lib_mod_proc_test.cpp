@@ -37,7 +37,7 @@ protected:
     }
     static void bind(bool bound) {
         for (int i = 0; i < 7; i++) {
-            DlVarFixup &f = mod_proc_locals_fixup_impl[i];
+            DlVarFixup &f = mod_proc_locals_fixup[i];
             f.data = bound ? BOUND_OFFSETS[i] : 0;
             f.size = bound ? 4 : -1;
             f.elements = bound ? 1 : -1;

@@ -6,8 +6,11 @@
 // folder holding the image as main.dcb, and checks what the program's
 // comments expect (docs/assembly.md, "End-to-end tests"): `; expect:` log
 // lines in order, `; log:` substrings, `; exit:` status, with `; args:`,
-// `; env:`, `; frames:`, `; debug` and `; timeout:` shaping the run. The run
-// is killed after the timeout. Exit status 0 when every expectation holds.
+// `; env:`, `; frames:`, `; debug` and `; timeout:` shaping the run, and
+// `; screenshot: REF.png` (relative to the test's folder), which runs with
+// `--screenshot` and compares the written picture with REF.png pixel for
+// pixel. The run is killed after the timeout. Exit status 0 when every
+// expectation holds.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,6 +26,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <png.h>
 
 #include "tools/image/assembler.h"
 
@@ -40,6 +45,7 @@ struct Expectations {
     int frames = 0;
     bool debug = false;
     int timeout = 20;
+    std::string screenshot;            // reference PNG, empty: none
 };
 
 std::string trim(const std::string &s) {
@@ -88,6 +94,7 @@ bool read_expectations(const std::string &path, Expectations &e, std::string &er
         } else if (key == "frames") e.frames = atoi(value.c_str());
         else if (key == "debug" && colon == std::string::npos) e.debug = true;
         else if (key == "timeout") e.timeout = atoi(value.c_str());
+        else if (key == "screenshot") e.screenshot = value;
     }
     return true;
 }
@@ -174,6 +181,50 @@ std::vector<std::string> compare(const Expectations &e, const RunResult &r) {
     return fails;
 }
 
+// A PNG as RGBA rows; false with a message when it cannot be read.
+bool read_png_rgba(const std::string &path, std::vector<uint8_t> &px, int &w, int &h, std::string &err) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        err = path + ": " + image.message;
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    px.assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) {
+        err = path + ": " + image.message;
+        return false;
+    }
+    w = (int)image.width;
+    h = (int)image.height;
+    return true;
+}
+
+// Compares the written screenshot with the reference: sizes, then pixels.
+void compare_screenshot(const std::string &got, const std::string &want, std::vector<std::string> &fails) {
+    std::vector<uint8_t> a, b;
+    int aw = 0, ah = 0, bw = 0, bh = 0;
+    std::string err;
+    if (!read_png_rgba(got, a, aw, ah, err) || !read_png_rgba(want, b, bw, bh, err)) {
+        fails.push_back("screenshot: " + err);
+        return;
+    }
+    if (aw != bw || ah != bh) {
+        fails.push_back("screenshot is " + std::to_string(aw) + "x" + std::to_string(ah) + ", reference " +
+                        std::to_string(bw) + "x" + std::to_string(bh));
+        return;
+    }
+    for (size_t i = 0; i < a.size(); i += 4) {
+        if (memcmp(&a[i], &b[i], 4) == 0) continue;
+        int x = (int)(i / 4 % (size_t)aw), y = (int)(i / 4 / (size_t)aw);
+        char msg[160];
+        snprintf(msg, sizeof msg, "screenshot differs at (%d, %d): %02x%02x%02x%02x, reference %02x%02x%02x%02x", x,
+                 y, a[i], a[i + 1], a[i + 2], a[i + 3], b[i], b[i + 1], b[i + 2], b[i + 3]);
+        fails.push_back(msg);
+        return;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -219,11 +270,19 @@ int main(int argc, char **argv) {
         cmd.push_back("--frames");
         cmd.push_back(std::to_string(e.frames));
     }
+    std::string shot = (dir / "screenshot.png").string();
+    if (!e.screenshot.empty()) {
+        cmd.push_back("--screenshot");
+        cmd.push_back(shot);
+    }
     cmd.push_back(dir.string());
     cmd.insert(cmd.end(), e.args.begin(), e.args.end());
     RunResult r = run(cmd, e.env, e.timeout);
     std::vector<std::string> fails = compare(e, r);
+    if (!e.screenshot.empty())
+        compare_screenshot(shot, (fs::absolute(test).parent_path() / e.screenshot).string(), fails);
     if (!keep) fs::remove_all(dir);
+    else printf("%s: run folder kept: %s\n", test.c_str(), dir.c_str());
     if (fails.empty()) {
         printf("%s: ok\n", test.c_str());
         return 0;

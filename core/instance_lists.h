@@ -1,0 +1,83 @@
+// Inline forms of the single-structure operations on the lookup tables,
+// for instance creation and destruction (the exported instance_add_to_*
+// and instance_remove_from_* functions call these). Internal to the
+// instance code.
+#pragma once
+
+#include <cstdint>
+
+#include "core/instance.h"
+
+namespace ilist {
+
+constexpr int SLOTS = 65536;
+constexpr int PRIORITY_BIAS = 32768;
+
+extern int id_counter;
+
+// instance_getid() when the counter's own id is free (the common case).
+inline int next_id() {
+    int c = id_counter;
+    if (c <= LAST_INSTANCE_ID && hashed_by_id && !hashed_by_id[c & 0xFFFF]) {
+        id_counter = c + 1;
+        // Ids rotate through the whole table: fetch the slots ahead.
+        __builtin_prefetch(&hashed_by_id[(c + 16) & 0xFFFF], 1);
+        return c;
+    }
+    return instance_getid();
+}
+
+// Scheduler cursor state (instance_lists.cpp).
+extern Instance *cursor;
+extern int cursor_priority;
+extern int lowest_priority;
+extern int highest_priority;
+
+__attribute__((visibility("hidden"))) void ensure_tables();
+__attribute__((visibility("hidden"))) void narrow_range(int emptied_priority);
+
+inline unsigned address_slot(const Instance *r) { return ((uintptr_t)r / 4) % SLOTS; }
+inline Instance **priority_bucket(int priority) { return &hashed_by_priority[priority + PRIORITY_BIAS]; }
+
+inline Instance *get(int id) { return id && hashed_by_id ? hashed_by_id[id & 0xFFFF] : nullptr; }
+
+inline void add_by_id(Instance *r, int id) { hashed_by_id[id & 0xFFFF] = r; }
+inline void remove_by_id(Instance *r, int id) {
+    if (hashed_by_id[id & 0xFFFF] == r) hashed_by_id[id & 0xFFFF] = nullptr;
+}
+
+// The doubly linked chains: head insertion and unlinking.
+#define ORV_CHAIN_OPS(NAME, NEXT, PREV)                                   \
+    inline void add_##NAME(Instance **head, Instance *r) {                \
+        r->PREV = nullptr;                                                \
+        r->NEXT = *head;                                                  \
+        if (*head) (*head)->PREV = r;                                     \
+        *head = r;                                                        \
+    }                                                                     \
+    inline void remove_##NAME(Instance **head, Instance *r) {             \
+        if (r->PREV) r->PREV->NEXT = r->NEXT;                             \
+        else if (*head == r) *head = r->NEXT;                             \
+        if (r->NEXT) r->NEXT->PREV = r->PREV;                             \
+        r->NEXT = r->PREV = nullptr;                                      \
+    }
+ORV_CHAIN_OPS(by_instance, next_by_instance, prev_by_instance)
+ORV_CHAIN_OPS(by_type, next_by_type, prev_by_type)
+ORV_CHAIN_OPS(by_priority, next_by_priority, prev_by_priority)
+#undef ORV_CHAIN_OPS
+
+inline void add_priority(Instance *r, int priority) {
+    add_by_priority(priority_bucket(priority), r);
+    r->last_priority = priority;
+    if (priority < lowest_priority) lowest_priority = priority;
+    if (priority > highest_priority) highest_priority = priority;
+}
+
+// Moves the cursor off `r` first.
+inline void remove_priority(Instance *r) {
+    if (cursor == r) cursor = r->next_by_priority;
+    Instance **head = priority_bucket(r->last_priority);
+    remove_by_priority(head, r);
+    if (!*head) narrow_range(r->last_priority);
+}
+
+} // namespace ilist

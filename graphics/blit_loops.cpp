@@ -1,0 +1,286 @@
+// Software pixel loops: one template per pixel operation, instantiated for
+// every (destination depth, source depth, operation) and collected in one
+// table. The operation is a compile-time parameter, so each loop body is a
+// straight function of (source, destination) the compiler can vectorise.
+#include "graphics/blit_loops.h"
+
+#include <cstring>
+
+#include "graphics/colour.h"
+#include "graphics/palette.h"
+
+namespace {
+
+template <int D> struct PixelType;
+template <> struct PixelType<1> { using T = uint8_t; };
+template <> struct PixelType<8> { using T = uint8_t; };
+template <> struct PixelType<16> { using T = uint16_t; };
+template <> struct PixelType<32> { using T = uint32_t; };
+template <int D> using Px = typename PixelType<D>::T;
+
+constexpr bool op_keyed(int op) { return op == BLIT_OP_KEY || op == BLIT_OP_ADD || op == BLIT_OP_SUB; }
+constexpr bool op_add(int op) { return op == BLIT_OP_ADD || op == BLIT_OP_ADD_ALL; }
+constexpr bool op_sub(int op) { return op == BLIT_OP_SUB || op == BLIT_OP_SUB_ALL; }
+
+// Source pixel x of a row (1-bit rows hold 8 pixels a byte, MSB first).
+template <int S> inline Px<S> fetch(const uint8_t *row, int32_t x, const BlitState &st) {
+    if constexpr (S == 1) {
+        int32_t b = x + st.bit0;
+        return (uint8_t)((row[b >> 3] >> (7 - (b & 7))) & 1);
+    } else {
+        return ((const Px<S> *)row)[x];
+    }
+}
+
+inline uint32_t expand565(uint32_t c) {
+    return ((c & 0xf800) << 8) | ((c & 0x07e0) << 5) | ((c & 0x1f) << 3);
+}
+
+inline uint32_t add565(uint32_t s, uint32_t d) {
+    uint32_t r = (s & 0xf800) + (d & 0xf800), g = (s & 0x07e0) + (d & 0x07e0), b = (s & 0x1f) + (d & 0x1f);
+    r = r > 0xf800 ? 0xf800 : r;
+    g = g > 0x07e0 ? 0x07e0 : g;
+    b = b > 0x1f ? 0x1f : b;
+    return r | g | b;
+}
+
+inline uint32_t sub565(uint32_t s, uint32_t d) {
+    int32_t r = (int32_t)((s & 0xf800) + (d & 0xf800)) - 0x10000;
+    int32_t g = (int32_t)((s & 0x07e0) + (d & 0x07e0)) - 0x0800;
+    int32_t b = (int32_t)((s & 0x1f) + (d & 0x1f)) - 0x20;
+    return (uint32_t)((r < 0 ? 0 : r) | (g < 0 ? 0 : g) | (b < 0 ? 0 : b));
+}
+
+inline uint32_t chan(uint32_t c, int shift) { return (c >> shift) & 0xff; }
+
+// 32-bit channel operations; the result's alpha byte is 0.
+inline uint32_t add32(uint32_t s, uint32_t d) {
+    uint32_t r = chan(s, 16) + chan(d, 16), g = chan(s, 8) + chan(d, 8), b = chan(s, 0) + chan(d, 0);
+    r = r > 255 ? 255 : r;
+    g = g > 255 ? 255 : g;
+    b = b > 255 ? 255 : b;
+    return (r << 16) | (g << 8) | b;
+}
+
+inline uint32_t sub32(uint32_t s, uint32_t d) {
+    int32_t r = (int32_t)(chan(s, 16) + chan(d, 16)) - 256, g = (int32_t)(chan(s, 8) + chan(d, 8)) - 256,
+            b = (int32_t)(chan(s, 0) + chan(d, 0)) - 256;
+    return ((uint32_t)(r < 0 ? 0 : r) << 16) | ((uint32_t)(g < 0 ? 0 : g) << 8) | (uint32_t)(b < 0 ? 0 : b);
+}
+
+template <int OP> inline uint32_t op32(uint32_t s, uint32_t d) {
+    if constexpr (op_add(OP)) return add32(s, d);
+    else if constexpr (op_sub(OP)) return sub32(s, d);
+    else return s;
+}
+
+template <int OP> inline uint32_t op16(uint32_t s, uint32_t d) {
+    if constexpr (op_add(OP)) return add565(s, d);
+    else if constexpr (op_sub(OP)) return sub565(s, d);
+    else return s;
+}
+
+uint16_t op8_fill(uint16_t *memo, bool additive, uint32_t s, uint32_t d);
+
+template <int OP> inline uint8_t op8(uint8_t s, uint8_t d, const BlitState &st) {
+    if constexpr (op_add(OP) || op_sub(OP)) {
+        uint16_t v = st.op8[(uint32_t)s << 8 | d];
+        return (uint8_t)(v != 0xffff ? v : op8_fill(st.op8, op_add(OP), s, d));
+    } else {
+        return s;
+    }
+}
+
+// Alpha composition of a 32-bit source over a 32-bit destination: channels
+// weighted by the source alpha (two channels at a time, exact per channel),
+// alpha the larger of both; 0 keeps d, opaque black is stored as computed.
+template <int OP> inline uint32_t over32(uint32_t s, uint32_t d) {
+    uint32_t a = s >> 24, b = 255 - a;
+    uint32_t c = op32<OP>(s, d);
+    uint32_t rb = (((c & 0xff00ff) * a + (d & 0xff00ff) * b) >> 8) & 0xff00ff;
+    uint32_t g = (((c & 0x00ff00) * a + (d & 0x00ff00) * b) >> 8) & 0x00ff00;
+    uint32_t ca = c >> 24, da = d >> 24;
+    uint32_t mixed = rb | g | ((ca > da ? ca : da) << 24);
+    uint32_t black = op_add(OP) || op_sub(OP) ? (c | 0xff000000u) : s;
+    uint32_t r = s == 0xff000000u ? black : mixed;
+    return s == 0 ? d : r;
+}
+
+// The same composition four pixels at a time in 16-bit lanes (GCC/Clang
+// vector extensions, lowered to SSE2 or NEON): c * a + d * (255 - a) is
+// computed as d * 255 + (c - d) * a, whose exact value fits 16 bits, so the
+// wrapping lane arithmetic gives the same result as over32<BLIT_OP_KEY>.
+#if defined(__GNUC__)
+#define BLIT_VECTORS 1
+typedef uint32_t v4u32 __attribute__((vector_size(16)));
+typedef uint8_t v16u8 __attribute__((vector_size(16)));
+typedef uint8_t v8u8 __attribute__((vector_size(8)));
+typedef uint16_t v8u16 __attribute__((vector_size(16)));
+
+inline v8u16 mix_half(v8u16 s, v8u16 d) {
+    v8u16 a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7);
+    return (v8u16)((d * 255 + (s - d) * a) >> 8);
+}
+
+inline v4u32 select(v4u32 mask, v4u32 yes, v4u32 no) { return (yes & mask) | (no & ~mask); }
+
+inline v4u32 over32_x4(v4u32 s, v4u32 d) {
+    v16u8 sb = (v16u8)s, db = (v16u8)d;
+    v8u16 slo = __builtin_convertvector(__builtin_shufflevector(sb, sb, 0, 1, 2, 3, 4, 5, 6, 7), v8u16);
+    v8u16 shi = __builtin_convertvector(__builtin_shufflevector(sb, sb, 8, 9, 10, 11, 12, 13, 14, 15), v8u16);
+    v8u16 dlo = __builtin_convertvector(__builtin_shufflevector(db, db, 0, 1, 2, 3, 4, 5, 6, 7), v8u16);
+    v8u16 dhi = __builtin_convertvector(__builtin_shufflevector(db, db, 8, 9, 10, 11, 12, 13, 14, 15), v8u16);
+    v8u8 rlo = __builtin_convertvector(mix_half(slo, dlo), v8u8);
+    v8u8 rhi = __builtin_convertvector(mix_half(shi, dhi), v8u8);
+    v4u32 r = (v4u32)__builtin_shufflevector(rlo, rhi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    v4u32 sa = s >> 24, da = d >> 24;
+    r = (r & 0x00ffffffu) | (select((v4u32)(sa > da), sa, da) << 24);
+    r = select((v4u32)(s == 0xff000000u), s, r);
+    return select((v4u32)(s == 0u), d, r);
+}
+
+template <int STEP> void over32_rows(const BlitRows &walk) {
+    const BlitRows w = walk;
+    const int32_t count = w.count;
+    for (int32_t y = 0; y < w.rows; y++) {
+        uint32_t *__restrict dst = (uint32_t *)(w.dst + y * w.dpitch);
+        const uint32_t *__restrict src = (const uint32_t *)(w.src + y * w.spitch) + w.sx;
+        int32_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            v4u32 s, d;
+            if constexpr (STEP > 0) {
+                memcpy(&s, src + i, sizeof s);
+            } else {
+                memcpy(&s, src - i - 3, sizeof s);
+                s = __builtin_shufflevector(s, s, 3, 2, 1, 0);
+            }
+            memcpy(&d, dst + i, sizeof d);
+            d = over32_x4(s, d);
+            memcpy(dst + i, &d, sizeof d);
+        }
+        for (; i < count; i++) dst[i] = over32<BLIT_OP_KEY>(src[i * STEP], dst[i]);
+    }
+}
+#endif
+
+// The new destination pixel for source s.
+template <int DD, int SD, int OP> inline Px<DD> pixel(Px<DD> d, Px<SD> s, const BlitState &st) {
+    constexpr bool keyed = op_keyed(OP);
+    if constexpr (SD == 1) {
+        if constexpr (DD == 32) return s ? (Px<DD>)(st.colour | (d & 0xff000000u)) : d;
+        else return s ? (Px<DD>)st.colour : d;
+    } else if constexpr (DD == 8) {
+        Px<DD> r = op8<OP>(s, d, st);
+        return keyed && s == 0 ? d : r;
+    } else if constexpr (DD == 16) {
+        uint32_t c = SD == 8 ? st.rgb565[s] : (uint32_t)s;
+        Px<DD> r = (Px<DD>)op16<OP>(c, d);
+        return keyed && s == 0 ? d : r;
+    } else if constexpr (SD == 32) {
+        if constexpr (OP == BLIT_OP_ALL) return s;
+        else return over32<OP>(s, d);
+    } else {
+        uint32_t c = SD == 8 ? st.colorequiv[s] : expand565(s);
+        uint32_t r = (op32<OP>(c, d) & 0x00ffffffu) | (d & 0xff000000u);
+        return keyed && s == 0 ? d : r;
+    }
+}
+
+// The walk and the state are copied into locals first so that no store to
+// the destination can be assumed to change them (the loops stay countable).
+template <int DD, int SD, int OP, int STEP> void row_loop(const BlitRows &walk, const BlitState &state) {
+#ifdef BLIT_VECTORS
+    if constexpr (DD == 32 && SD == 32 && OP == BLIT_OP_KEY) return over32_rows<STEP>(walk);
+#endif
+    const BlitRows w = walk;
+    const BlitState st = state;
+    const int32_t count = w.count, sx = w.sx;
+    for (int32_t y = 0; y < w.rows; y++) {
+        Px<DD> *__restrict dst = (Px<DD> *)(w.dst + y * w.dpitch);
+        const uint8_t *row = w.src + y * w.spitch;
+        if constexpr (SD == 1) {
+            for (int32_t i = 0; i < count; i++) dst[i] = pixel<DD, SD, OP>(dst[i], fetch<1>(row, sx + i * STEP, st), st);
+        } else {
+            const Px<SD> *__restrict src = (const Px<SD> *)row + sx;
+            for (int32_t i = 0; i < count; i++) dst[i] = pixel<DD, SD, OP>(dst[i], src[i * STEP], st);
+        }
+    }
+}
+
+template <int DD, int SD, int OP> void span_loop(const BlitSpan &walk, const BlitState &state) {
+    const BlitSpan w = walk;
+    const BlitState st = state;
+    Px<DD> *__restrict dst = (Px<DD> *)w.dst;
+    int32_t u = w.u, v = w.v;
+    for (int32_t i = 0; i < w.count; i++, u += w.du, v += w.dv) {
+        const uint8_t *row = w.src + (intptr_t)(v >> 16) * w.spitch;
+        dst[i] = pixel<DD, SD, OP>(dst[i], fetch<SD>(row, u >> 16, st), st);
+    }
+}
+
+template <int DD, int SD, int OP> constexpr BlitLoops loops() {
+    return {row_loop<DD, SD, OP, 1>, row_loop<DD, SD, OP, -1>, span_loop<DD, SD, OP>};
+}
+
+// 1-bit sources draw the same whatever the operation.
+template <int DD, int SD> struct OpRow {
+    static constexpr int op(int o) { return SD == 1 ? BLIT_OP_KEY : o; }
+    static constexpr BlitLoops row[BLIT_OP_COUNT] = {
+        loops<DD, SD, op(0)>(), loops<DD, SD, op(1)>(), loops<DD, SD, op(2)>(),
+        loops<DD, SD, op(3)>(), loops<DD, SD, op(4)>(), loops<DD, SD, op(5)>(),
+    };
+};
+
+constexpr const BlitLoops *loop_table[3][4] = {
+    {OpRow<8, 1>::row, OpRow<8, 8>::row, nullptr, nullptr},
+    {OpRow<16, 1>::row, OpRow<16, 8>::row, OpRow<16, 16>::row, nullptr},
+    {OpRow<32, 1>::row, OpRow<32, 8>::row, OpRow<32, 16>::row, OpRow<32, 32>::row},
+};
+
+int depth_index(int depth) {
+    switch (depth) {
+    case 1: return 0;
+    case 8: return 1;
+    case 16: return 2;
+    case 32: return 3;
+    default: return -1;
+    }
+}
+
+// 8-bit blend memo: nearest system-palette index of the channel sum or
+// difference, filled on first use of each pair.
+uint16_t memo_add[65536], memo_sub[65536];
+uint8_t memo_rgb[768];
+bool memo_valid = false;
+
+uint16_t op8_fill(uint16_t *memo, bool additive, uint32_t s, uint32_t d) {
+    const uint8_t *rgb = gr_system_rgb();
+    int c[3];
+    for (int k = 0; k < 3; k++) {
+        int v = rgb[s * 3 + k] + rgb[d * 3 + k];
+        c[k] = additive ? (v > 255 ? 255 : v) : (v - 256 < 0 ? 0 : v - 256);
+    }
+    uint16_t r = (uint16_t)gr_find_nearest_color(c[0], c[1], c[2]);
+    memo[s << 8 | d] = r;
+    return r;
+}
+
+}  // namespace
+
+const BlitLoops *blit_choose_loops(int dest_depth, int src_depth, BlitOp op) {
+    int di = depth_index(dest_depth), si = depth_index(src_depth);
+    if (di < 1 || si < 0 || op < 0 || op >= BLIT_OP_COUNT) return nullptr;
+    const BlitLoops *row = loop_table[di - 1][si];
+    return row ? &row[op] : nullptr;
+}
+
+uint16_t *blit_op8_memo(bool additive) {
+    const uint8_t *rgb = gr_system_rgb();
+    if (!memo_valid || memcmp(rgb, memo_rgb, sizeof memo_rgb) != 0) {
+        memcpy(memo_rgb, rgb, sizeof memo_rgb);
+        memset(memo_add, 0xff, sizeof memo_add);
+        memset(memo_sub, 0xff, sizeof memo_sub);
+        memo_valid = true;
+    }
+    return additive ? memo_add : memo_sub;
+}

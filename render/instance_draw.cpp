@@ -1,0 +1,251 @@
+// Instance drawing (see instance_draw.h).
+//
+// The info callback decides visibility and whether the instance changed
+// since it was last seen (comparing the locals with their `_saved_`
+// copies); the draw callback draws the graph that info resolved in the same
+// pass. The resolved graph is kept natively, indexed by the render object's
+// handle, so no pointer ever sits in program memory.
+#include "render/instance_draw.h"
+
+#include <cstdint>
+#include <cstddef>
+#include <vector>
+
+#include "core/instance.h"
+#include "core/sysproc.h"
+#include "graphics/bitmap.h"
+#include "graphics/blendop.h"
+#include "graphics/grlib.h"
+#include "graphics/palette.h"
+#include "graphics/pixel_format.h"
+#include "graphics/region.h"
+#include "graphics/blit.h"
+#include "render/render_object.h"
+
+extern DlVarFixup librender_locals_fixup[];
+
+namespace {
+
+// Positions in librender_locals_fixup.
+enum RenderLocal {
+    RL_CTYPE, RL_CNUMBER, RL_X, RL_Y, RL_Z, RL_FILE, RL_GRAPH, RL_SIZE, RL_ANGLE, RL_FLAGS,
+    RL_ALPHA, RL_PALETTE, RL_REGION, RL_RESOLUTION, RL_SIZE_X, RL_SIZE_Y, RL_BLENDOP,
+    RL_COLLISION_GRAPH, RL_OBJECT_ID, RL_GRAPH_PTR,
+    RL_SAVED_X, RL_SAVED_Y, RL_SAVED_Z, RL_SAVED_FILE, RL_SAVED_GRAPH, RL_SAVED_SIZE,
+    RL_SAVED_ANGLE, RL_SAVED_FLAGS, RL_SAVED_ALPHA, RL_SAVED_PALETTE, RL_SAVED_SIZE_X,
+    RL_SAVED_SIZE_Y, RL_SAVED_BLENDOP, RL_SAVED_CENTERX, RL_SAVED_CENTERY,
+    RL_MODR, RL_MODG, RL_MODB, RL_STATUS,
+};
+
+constexpr int C_SCREEN = 0;
+constexpr int32_t NO_CENTER = 0x7fff;
+
+int32_t &loc(Instance *i, RenderLocal l) { return LOCINT32(i, librender_locals_fixup[l].data); }
+int locb(Instance *i, RenderLocal l) { return LOCUINT8(i, librender_locals_fixup[l].data); }
+
+// True when the program laid out librender's locals (they were bound).
+bool locals_bound() {
+    return librender_locals_fixup[RL_OBJECT_ID].size > 0 && librender_locals_fixup[RL_MODB].size > 0;
+}
+
+// Graphs resolved by the last info call, by render object handle.
+std::vector<Graph *> resolved;
+
+void set_resolved(int handle, Graph *g) {
+    if (handle <= 0) return;
+    if ((size_t)handle > resolved.size()) {
+        if (!g) return;
+        try {
+            resolved.resize((size_t)handle, nullptr);
+        } catch (...) {
+            return;
+        }
+    }
+    resolved[(size_t)handle - 1] = g;
+}
+
+Graph *get_resolved(int handle) {
+    return handle > 0 && (size_t)handle <= resolved.size() ? resolved[(size_t)handle - 1] : nullptr;
+}
+
+// The scale actually drawn: size_x/size_y, both `size` when both are 100.
+void drawn_scale(Instance *i, int *sx, int *sy) {
+    *sx = loc(i, RL_SIZE_X);
+    *sy = loc(i, RL_SIZE_Y);
+    if (*sx == 100 && *sy == 100) *sx = *sy = loc(i, RL_SIZE);
+}
+
+// Blit flags from `flags` and `alpha`; false when the instance is invisible.
+bool drawn_flags(Instance *i, int *flags) {
+    int alpha = loc(i, RL_ALPHA);
+    *flags = loc(i, RL_FLAGS);
+    if (alpha == 255 || alpha > 255) return true;
+    if (alpha <= 0) return false;
+    *flags |= B_ALPHA | (alpha << 8);
+    return true;
+}
+
+Region instance_region(Instance *i) {
+    int n = loc(i, RL_REGION);
+    if (n < 1 || n >= REGION_COUNT) n = 0;
+    return regions[n];
+}
+
+// Draws with the instance's palette and blend table swapped in for the
+// duration of the blit.
+void blit_instance(Instance *i, Graph *g, Region *clip, int x, int y, Graph *dest) {
+    int flags;
+    if (!drawn_flags(i, &flags)) return;
+    int sx, sy;
+    drawn_scale(i, &sx, &sy);
+    const int angle = loc(i, RL_ANGLE);
+
+    BlendTable *saved_blend = g->blend_table;
+    if (BlendTable *b = blend_from_handle(loc(i, RL_BLENDOP))) g->blend_table = b;
+    Palette *saved_palette = g->format ? g->format->palette : nullptr;
+    Palette *palette = g->format ? pal_from_handle(loc(i, RL_PALETTE)) : nullptr;
+    if (palette) g->format->palette = palette;
+
+    const int mr = locb(i, RL_MODR), mg = locb(i, RL_MODG), mb = locb(i, RL_MODB);
+    if (sx != 100 || sy != 100 || angle != 0)
+        gr_rotated_blit(dest, clip, x, y, flags, angle, sx, sy, mr, mg, mb, g);
+    else
+        gr_blit(dest, clip, x, y, flags, mr, mg, mb, g);
+
+    g->blend_table = saved_blend;
+    if (palette) g->format->palette = saved_palette;
+}
+
+void centre_of(const Graph *g, int32_t *cx, int32_t *cy) {
+    if (g->cpoint_count > 0) {
+        *cx = g->cpoints[0].x;
+        *cy = g->cpoints[0].y;
+    } else {
+        *cx = *cy = NO_CENTER;
+    }
+}
+
+// The locals compared with their saved copies (coordinates after resolution apart).
+constexpr RenderLocal compared[][2] = {
+    {RL_Z, RL_SAVED_Z},           {RL_GRAPH, RL_SAVED_GRAPH},   {RL_ANGLE, RL_SAVED_ANGLE},
+    {RL_ALPHA, RL_SAVED_ALPHA},   {RL_BLENDOP, RL_SAVED_BLENDOP}, {RL_SIZE, RL_SAVED_SIZE},
+    {RL_SIZE_X, RL_SAVED_SIZE_X}, {RL_SIZE_Y, RL_SAVED_SIZE_Y}, {RL_FLAGS, RL_SAVED_FLAGS},
+    {RL_FILE, RL_SAVED_FILE},
+};
+
+bool unchanged(Instance *i, const Graph *g, int x, int y) {
+    if (g->modified != GRAPH_UNCHANGED) return false;
+    if (x != loc(i, RL_SAVED_X) || y != loc(i, RL_SAVED_Y)) return false;
+    for (const auto &pair : compared)
+        if (loc(i, pair[0]) != loc(i, pair[1])) return false;
+    if (g->cpoint_count == 0) return true;
+    return g->cpoints[0].x == loc(i, RL_SAVED_CENTERX) && g->cpoints[0].y == loc(i, RL_SAVED_CENTERY);
+}
+
+void save_state(Instance *i, const Graph *g, int x, int y) {
+    loc(i, RL_SAVED_X) = x;
+    loc(i, RL_SAVED_Y) = y;
+    for (const auto &pair : compared) loc(i, pair[1]) = loc(i, pair[0]);
+    centre_of(g, &loc(i, RL_SAVED_CENTERX), &loc(i, RL_SAVED_CENTERY));
+}
+
+bool status_drawn(Instance *i) {
+    const int status = LOCWORD(i, LOC_STATUS) & ~STATUS_WAITING_MASK;
+    return status == STATUS_RUNNING || status == STATUS_FROZEN;
+}
+
+}  // namespace
+
+int render_resolve_coord(int value, int resolution) {
+    if (resolution > 0) {
+        int q = value / resolution;
+        if ((value % resolution != 0) && (value < 0)) q--;
+        return q;
+    }
+    if (resolution < 0) return (int)((int64_t)value * -(int64_t)resolution);
+    return value;
+}
+
+void librender_instance_create_hook(Instance *instance) {
+    if (!instance || !locals_bound()) return;
+    RenderObject *o = gr_new_object(0, draw_instance_info, draw_instance, instance);
+    loc(instance, RL_OBJECT_ID) = o ? o->handle : 0;
+    loc(instance, RL_GRAPH_PTR) = 0;
+    if (o) set_resolved(o->handle, nullptr);
+}
+
+void librender_instance_destroy_hook(Instance *instance) {
+    if (!instance || !locals_bound()) return;
+    const int handle = loc(instance, RL_OBJECT_ID);
+    RenderObject *o = gr_object_from_handle(handle);
+    // Only the object made for this instance is destroyed, whatever the
+    // program wrote into the local.
+    if (o && o->user_data == instance && o->info == draw_instance_info) {
+        set_resolved(handle, nullptr);
+        gr_destroy_object(o);
+    }
+    loc(instance, RL_OBJECT_ID) = 0;
+    loc(instance, RL_GRAPH_PTR) = 0;
+}
+
+int draw_instance_info(void *user_data, Region *bbox, RenderObject *object, int *ready) {
+    Instance *i = (Instance *)user_data;
+    *ready = 0;
+    Graph *g = loc(i, RL_GRAPH) ? bitmap_get(loc(i, RL_FILE), loc(i, RL_GRAPH)) : nullptr;
+    set_resolved(object->handle, g);
+    loc(i, RL_GRAPH_PTR) = g ? 1 : 0;
+    if (!g) return 0;
+
+    *ready = loc(i, RL_CTYPE) == C_SCREEN && status_drawn(i);
+
+    const int r = loc(i, RL_RESOLUTION);
+    const int x = render_resolve_coord(loc(i, RL_X), r), y = render_resolve_coord(loc(i, RL_Y), r);
+    if (unchanged(i, g, x, y)) return 0;
+
+    object->z = loc(i, RL_Z);
+    save_state(i, g, x, y);
+    instance_get_bbox(i, g, bbox);
+    return 1;
+}
+
+void draw_instance(void *user_data, Region *clip) {
+    Instance *i = (Instance *)user_data;
+    RenderObject *o = gr_object_from_handle(loc(i, RL_OBJECT_ID));
+    Graph *g = o && o->user_data == i ? get_resolved(o->handle) : nullptr;
+    if (!g) return;
+
+    Region box = instance_region(i);
+    if (clip) region_union(&box, clip);
+    const int r = loc(i, RL_RESOLUTION);
+    blit_instance(i, g, &box, render_resolve_coord(loc(i, RL_X), r),
+                  render_resolve_coord(loc(i, RL_Y), r), nullptr);
+    g->modified = GRAPH_UNCHANGED;
+}
+
+void draw_instance_at(Instance *instance, Region *clip, int x, int y, Graph *dest) {
+    if (!instance || !locals_bound()) return;
+    Graph *g = instance_graph(instance);
+    if (!g) return;
+    blit_instance(instance, g, clip, x, y, dest);
+}
+
+Graph *instance_graph(Instance *instance) {
+    const int graph = loc(instance, RL_GRAPH);
+    return graph ? bitmap_get(loc(instance, RL_FILE), graph) : nullptr;
+}
+
+Graph *instance_collision_graph(Instance *instance) {
+    int graph = loc(instance, RL_COLLISION_GRAPH);
+    if (!graph) graph = loc(instance, RL_GRAPH);
+    return graph ? bitmap_get(loc(instance, RL_FILE), graph) : nullptr;
+}
+
+void instance_get_bbox(Instance *instance, Graph *graph, Region *out) {
+    int sx, sy;
+    drawn_scale(instance, &sx, &sy);
+    const int r = loc(instance, RL_RESOLUTION);
+    Region region = instance_region(instance);
+    gr_get_bbox(out, &region, render_resolve_coord(loc(instance, RL_X), r),
+                render_resolve_coord(loc(instance, RL_Y), r), loc(instance, RL_FLAGS),
+                loc(instance, RL_ANGLE), sx, sy, graph);
+}

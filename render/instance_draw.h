@@ -1,0 +1,39 @@
+// Instance drawing: every instance owns a render object (made by the
+// create hook, destroyed by the destroy hook) whose callbacks read the
+// instance's render locals (x, y, z, file, graph, size, angle, flags,
+// alpha, palette, region, resolution, size_x, size_y, blendop, modr/g/b).
+//
+// Programs see only numbers in these locals: `_render_reserved_.object_id`
+// holds the render object's handle, `palette` and `blendop` hold palette
+// and blend-table handles, and `_render_reserved_.graph_ptr` is 1 while a
+// graph was resolved by the last info call (the graph itself stays native).
+// Nothing here runs unless librender's locals are bound.
+#pragma once
+
+struct Instance;
+struct Graph;
+struct Region;
+struct RenderObject;
+
+// Instance hooks of librender.
+void librender_instance_create_hook(Instance *instance);
+void librender_instance_destroy_hook(Instance *instance);
+
+// The render object callbacks of instances (user data: the Instance).
+int draw_instance_info(void *instance, Region *bbox, RenderObject *object, int *ready);
+void draw_instance(void *instance, Region *clip);
+// Draws the instance's graph at (x, y) into `dest` (none: the screen)
+// clipped to `clip` (none: the whole destination), with its flags,
+// alpha, sizes, angle, palette, blendop and colour modulation. Used by scrolls.
+void draw_instance_at(Instance *instance, Region *clip, int x, int y, Graph *dest);
+
+// The instance's graph (none for graph 0 or a missing graph).
+Graph *instance_graph(Instance *instance);
+// The graph used for collisions: collision_graph, else graph; none when both are 0.
+Graph *instance_collision_graph(Instance *instance);
+// Bounding box of `graph` drawn as the instance would draw it.
+void instance_get_bbox(Instance *instance, Graph *graph, Region *out);
+
+// Coordinate after the instance's `resolution` (r > 0: divided, rounding
+// towards minus infinity; r < 0: multiplied by -r; 0: unchanged).
+int render_resolve_coord(int value, int resolution);
