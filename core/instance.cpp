@@ -55,7 +55,7 @@ static void discard_strings(Instance *r) {
 // A record with its data block and stack, nothing filed yet. Every field is
 // set here (pooled records are not zeroed); the list links are set when the
 // record is filed.
-static Instance *make_record(ProcDef *proc, int id, TypePool *pool) {
+static inline __attribute__((always_inline)) Instance *make_record(ProcDef *proc, int id, TypePool *pool) {
     Instance *r = pool_record_get();
     const BlockLayout &l = pool->layout;
     uint8_t *block = (uint8_t *)pool_block_get(pool);
@@ -94,7 +94,7 @@ template <int N> static inline void chunk_copy(uint8_t *d, const uint8_t *s) {
     memcpy(d, t, N);
 }
 
-static inline void copy_bytes(uint8_t *dst, const uint8_t *src, uint32_t n) {
+static inline __attribute__((always_inline)) void copy_bytes(uint8_t *dst, const uint8_t *src, uint32_t n) {
     if (n > 64) {
         memcpy(dst, src, n);
     } else if (n >= 32) {
@@ -116,34 +116,34 @@ static inline void copy_bytes(uint8_t *dst, const uint8_t *src, uint32_t n) {
     }
 }
 
-static inline void zero_bytes(uint8_t *dst, uint32_t n) {
+static inline __attribute__((always_inline)) void zero_bytes(uint8_t *dst, uint32_t n) {
     static const uint8_t zeros[64] = {};
     if (n > 64) memset(dst, 0, n);
     else copy_bytes(dst, zeros, n);
 }
 
-static void fill_from_templates(Instance *r, const BlockLayout &l) {
+static inline __attribute__((always_inline)) void fill_from_templates(Instance *r, const BlockLayout &l) {
     uint8_t *loc = (uint8_t *)r->locals;
     uint32_t tmpl = localdata ? (uint32_t)local_size + 4 : 0;
     copy_bytes(loc, localdata, tmpl);
-    zero_bytes(loc + tmpl, l.locals_bytes - tmpl);
+    if (l.locals_bytes > tmpl) zero_bytes(loc + tmpl, l.locals_bytes - tmpl);
     const ProcDef *pd = r->procdef;
     if (pd->pridata) {
         copy_bytes(r->privates, pd->pridata, pd->private_size);
-        zero_bytes(r->privates + pd->private_size, 4);
+        memset(r->privates + pd->private_size, 0, 4);
     } else {
         zero_bytes(r->privates, l.privates_bytes);
     }
     if (pd->pubdata) {
         copy_bytes(r->publics, pd->pubdata, pd->public_size);
-        zero_bytes(r->publics + pd->public_size, 4);
+        memset(r->publics + pd->public_size, 0, 4);
     } else {
         zero_bytes(r->publics, l.publics_bytes);
     }
 }
 
 // Family words of a new instance `r` whose creator is `father` (or none).
-static void link_family(Instance *r, Instance *father) {
+static inline __attribute__((always_inline)) void link_family(Instance *r, Instance *father) {
     int id = word(r, LOC_ID);
     word(r, LOC_SON) = 0;
     word(r, LOC_SMALLBRO) = 0;
@@ -163,7 +163,7 @@ static void link_family(Instance *r, Instance *father) {
     word(father, LOC_SON) = id;
 }
 
-static void file_instance(Instance *r, int priority) {
+static inline __attribute__((always_inline)) void file_instance(Instance *r, int priority) {
     r->prev = nullptr;
     r->next = first_instance;
     if (first_instance) first_instance->prev = r;
@@ -176,7 +176,7 @@ static void file_instance(Instance *r, int priority) {
     live_count++;
 }
 
-static void unfile_instance(Instance *r) {
+static inline __attribute__((always_inline)) void unfile_instance(Instance *r) {
     if (r->prev) r->prev->next = r->next;
     else if (first_instance == r) first_instance = r->next;
     if (r->next) r->next->prev = r->prev;

@@ -24,7 +24,7 @@ using namespace ilist;
 // Cursor state: the next instance to hand out, the priority of its bucket,
 // and the range of priorities in use (empty while lowest > highest).
 Instance *ilist::cursor;
-int ilist::cursor_priority;
+int ilist::cursor_priority = MIN_PRIORITY;   // bucket index 0
 int ilist::lowest_priority = MAX_PRIORITY;
 int ilist::highest_priority = MIN_PRIORITY;
 
@@ -201,7 +201,7 @@ void instance_cursor_restart(void) {
 void instance_lists_reset() {
     id_counter = FIRST_INSTANCE_ID;
     cursor = nullptr;
-    cursor_priority = 0;
+    cursor_priority = MIN_PRIORITY;
     lowest_priority = MAX_PRIORITY;
     highest_priority = MIN_PRIORITY;
 }

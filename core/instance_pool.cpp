@@ -69,8 +69,12 @@ TypePool *ipool::pool_slow(const ProcDef *proc) {
         p = pools_by_type[t];
     }
     if (p->proc != proc || p->local_size != local_size || p->local_strings != local_strings ||
-        p->private_size != proc->private_size || p->public_size != proc->public_size) {
+        p->private_size != proc->private_size || p->public_size != proc->public_size || p->code != proc->code ||
+        p->code_size != proc->code_size) {
         drop_blocks(p);
+        p->code = proc->code;
+        p->code_size = proc->code_size;
+        p->xcode = nullptr;
         p->proc = proc;
         p->local_size = local_size;
         p->local_strings = local_strings;

@@ -39,11 +39,15 @@ struct TypePool {
     const ProcDef *proc = nullptr;
     // What the entry was made for.
     int local_size = -1, local_strings = -1, private_size = -1, public_size = -1;
+    const uint32_t *code = nullptr;
+    int code_size = -1;
     BlockLayout layout{};
     int string_vars = 0;          // string variables in the three blocks
     FreeBlock *blocks = nullptr;  // freed blocks of layout.total bytes
     int cached = 0;
-    void *xcode = nullptr;        // the interpreter's decoded code (see interp_xcode)
+    // The interpreter's decoded code of `code` (see interp_xcode), valid
+    // while xcode_generation equals interp_xcode_generation.
+    void *xcode = nullptr;
     unsigned xcode_generation = 0;
 };
 
@@ -73,7 +77,8 @@ inline TypePool *pool_for(const ProcDef *proc) {
     if (t >= 0 && t < ipool::pools_size) {
         TypePool *p = ipool::pools_by_type[t];
         if (p && p->proc == proc && p->local_size == local_size && p->local_strings == local_strings &&
-            p->private_size == proc->private_size && p->public_size == proc->public_size)
+            p->private_size == proc->private_size && p->public_size == proc->public_size &&
+            p->code == proc->code && p->code_size == proc->code_size)
             return p;
     }
     return ipool::pool_slow(proc);

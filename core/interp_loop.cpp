@@ -276,11 +276,15 @@ int interp_run(Instance *r, int *result) {
     int myid;
     int cur_result = *result;
     int depth = 0;
-    struct Frame {
+    struct Frame {          // a caller's level while its child runs
         Instance *r;
-        int result;
+        int id, result;
         Instance *child;
         int child_id;
+        uint32_t n;
+        XCode *xc;
+        Slot *base, *ip;
+        int32_t *sp;
     } frames[INLINE_CALL_LEVELS];
     Instance *child = nullptr;
     int cid = 0;
@@ -292,6 +296,11 @@ int interp_run(Instance *r, int *result) {
     uint32_t bad_addr = 0, bad_pos = 0;
     int32_t bad_id = 0;
     bool want_value = false;
+    // Whether a called process may run as the next level: nothing in its
+    // entry needs instance_go (no entry trace, no pre-execute hooks).
+    // Refreshed after every instruction that can change these.
+#define INLINE_OK() (interp_inline_calls && debug_DCB <= 0 && !instance_pre_execute_hook_count)
+    bool inline_ok = INLINE_OK();
 
     // Loads the level's hot state from `r` (its saved ip and stack pointer).
 #define LOAD_LEVEL() do { \
@@ -646,20 +655,27 @@ H_FRAME:
 H_CALL:    want_value = true; goto call_process;
 H_PROCESS: want_value = false; goto call_process;
 call_process: {
-    ProcDef *pd = procdef_get(OPND);
+    ProcDef *pd = (uint32_t)OPND < (uint32_t)procdef_count && procs ? &procs[OPND] : nullptr;
     if (UNLIKELY(!pd)) { SAVE(); runtime_error(r, "Unknown process"); }
     int np = pd->params > 0 ? pd->params : 0;
     if (UNLIKELY(np > sp - stack0)) goto err_stack;
     if (UNLIKELY(want_value && sp - np >= sp_top)) goto err_stack;
-    SAVE();
-    if (UNLIKELY(native_stack_exhausted())) runtime_error(r, "Call nesting too deep");
+    if (UNLIKELY(native_stack_exhausted())) { SAVE(); runtime_error(r, "Call nesting too deep"); }
     child = instance_new(pd, r);
-    if (UNLIKELY(!child)) runtime_error(r, "No free process id to start %s", pd->name ? pd->name : "(?)");
-    uint32_t room = ((uint32_t)child->private_size + 4) / 4;
-    memcpy(child->privates, sp - np, 4 * ((uint32_t)np < room ? (uint32_t)np : room));
+    if (UNLIKELY(!child)) { SAVE(); runtime_error(r, "No free process id to start %s", pd->name ? pd->name : "(?)"); }
+    {
+        // The arguments, deepest first, into the first private words (as
+        // many as the private data holds).
+        uint32_t room = ((uint32_t)child->private_size + 4) / 4;
+        uint32_t words = (uint32_t)np < room ? (uint32_t)np : room;
+        const int32_t *args = sp - np;
+        uint8_t *dst = child->privates;
+        for (uint32_t i = 0; i < words; i++) st32(dst + 4 * i, args[i]);
+    }
     sp -= np;
     loc[LOC_STATUS] |= STATUS_WAITING_MASK;
-    instance_set_waiting_caller(child, r);
+    child->waiting_caller = r;
+    child->waiting_caller_id = myid;
     if (want_value) {
         stack0[0] |= STACK_RETURN_VALUE;
         *sp++ = 0;
@@ -669,17 +685,33 @@ call_process: {
     ip += 2;
     SAVE();
     cid = child->live_id;
-    if (interp_inline_calls && depth < INLINE_CALL_LEVELS && debug_DCB <= 0 &&
-        !instance_pre_execute_hook_count) {
+    if (inline_ok && depth < INLINE_CALL_LEVELS) {
         // The child's slice, run as the next level: instance_go's entry steps.
-        frames[depth++] = {r, cur_result, child, cid};
+        frames[depth++] = {r, myid, cur_result, child, cid, n, xc, base, ip, sp};
         r = child;
+        myid = cid;
         cur_result = LOCWORD(r, LOC_ID);
         if ((r->break_flag || r->procdef->break_flag) && r != trace_instance) debug_next = 1;
         trace_sentence = -1;
-        LOAD_LEVEL();
-        if (must_exit) goto leave;
-        goto full_check;
+        tp = (TypePool *)r->type_pool;
+        xc = (XCode *)tp->xcode;
+        if (UNLIKELY(!xc || tp->xcode_generation != interp_xcode_generation)) {
+            LOAD_LEVEL();
+        } else {
+            base = exact ? interp_xcode_exact(xc) : xc->fast;
+            n = xc->n;
+            ip = base;   // a new instance starts at its code
+            sp = r->stack_ptr;
+            stack0 = r->stack;
+            sp_top = stack0 + STACK_WORDS;
+            loc = r->locals;
+            loc_a = (uint32_t)((uint8_t *)r->locals - vmb);
+            pri_a = (uint32_t)(r->privates - vmb);
+            pub_a = (uint32_t)(r->publics - vmb);
+        }
+        if (must_exit || STATUS_STOPS()) goto leave;
+        vlim = vm_limit();
+        DISPATCH();
     }
     call_depth++;
     instance_go(child);
@@ -868,6 +900,7 @@ F_SUB_LETNP: {
 
     // ---- steps, stops and errors -----------------------------------------------------------
 full_check:
+    inline_ok = INLINE_OK();
     if (must_exit) goto leave;
     if (STATUS_STOPS()) goto leave;
     if (UNLIKELY(debug_next && trace_sentence != -1)) {
@@ -910,13 +943,35 @@ level_done:
         return outcome;
     }
     interp_leave(r, outcome, cur_result, myid);
-    depth--;
-    r = frames[depth].r;
-    cur_result = frames[depth].result;
-    child = frames[depth].child;
-    cid = frames[depth].child_id;
-    LOAD_LEVEL();
-    vlim = vm_limit();
+    {
+        const Frame &f = frames[--depth];
+        r = f.r;
+        myid = f.id;
+        cur_result = f.result;
+        child = f.child;
+        cid = f.child_id;
+        if (UNLIKELY(!instance_is(r, myid))) {
+            outcome = RUN_GONE;
+            goto level_done;
+        }
+        n = f.n;
+        xc = f.xc;
+        base = f.base;
+        ip = f.ip;
+        sp = f.sp;
+        tp = (TypePool *)r->type_pool;
+        stack0 = r->stack;
+        sp_top = stack0 + STACK_WORDS;
+        loc = r->locals;
+        loc_a = (uint32_t)((uint8_t *)r->locals - vmb);
+        pri_a = (uint32_t)(r->privates - vmb);
+        pub_a = (uint32_t)(r->publics - vmb);
+        if (UNLIKELY(exact && base == xc->fast)) {   // the mode changed meanwhile
+            Slot *eb = interp_xcode_exact(xc);
+            ip = eb + (ip - base);
+            base = eb;
+        }
+    }
     goto child_done;
 
 H_NOT_IMPL:

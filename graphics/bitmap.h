@@ -81,5 +81,8 @@ void bitmap_analyze(Graph *graph);
 
 // A free system code (1000 and up), marked used; -1 when out of memory.
 int bitmap_next_code();
+// Marks a given system code used (a graph stored under a code of its own
+// choosing); 1 on success, 0 for codes below 1000 or no memory.
+int bitmap_claim_code(int code);
 // Frees a system code (codes below 1000 or never taken are ignored).
 void bitmap_release_code(int code);

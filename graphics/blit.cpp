@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "graphics/bitmap.h"
 #include "graphics/blit_loops.h"
@@ -136,6 +137,9 @@ struct ScreenClip {
     ~ScreenClip() { SDL_RenderSetClipRect(renderer, had ? &old : nullptr); }
 };
 
+// Renderer coordinates: doubles and wide sums limited to the int range.
+int to_int(double v) { return v != v ? 0 : (int)std::clamp(v, -2147483648.0, 2147483647.0); }
+
 SDL_BlendMode blend_mode_for(int flags) {
     if (flags & B_ABLEND) return SDL_BLENDMODE_ADD;
     if (flags & B_MBLEND) return SDL_BLENDMODE_MOD;
@@ -168,16 +172,17 @@ void screen_blit(Graph *dest, const Region *clip, int x, int y, int flags, int m
     bitmap_get_center(graph, &cx, &cy);
     int maxw = gr_texture_max_width(), maxh = gr_texture_max_height();
     int w = (int)graph->width, h = (int)graph->height;
-    SDL_Rect rect = {x - cx, y - cy, maxw > 0 ? std::min(w, maxw) : w, maxh > 0 ? std::min(h, maxh) : h};
-    if (flags & B_HMIRROR) rect.x = x + cx - w;
-    if (flags & B_VMIRROR) rect.y = y + cy - h;
+    SDL_Rect rect = {to_int((double)x - cx), to_int((double)y - cy), maxw > 0 ? std::min(w, maxw) : w,
+                     maxh > 0 ? std::min(h, maxh) : h};
+    if (flags & B_HMIRROR) rect.x = to_int((double)x + cx - w);
+    if (flags & B_VMIRROR) rect.y = to_int((double)y + cy - h);
     SDL_RendererFlip flip = (SDL_RendererFlip)flips_for(flags);
     ScreenClip sc(renderer, clip);
     set_modulation(graph->texture, flags, modr, modg, modb);
     SDL_RenderCopyEx(renderer, graph->texture, nullptr, &rect, 0.0, nullptr, flip);
     for (TexturePiece *p = graph->pieces; p; p = p->next) {
         if (!p->texture) continue;
-        SDL_Rect pr = {x - cx + p->x, y - cy + p->y, 0, 0};
+        SDL_Rect pr = {to_int((double)x - cx + p->x), to_int((double)y - cy + p->y), 0, 0};
         SDL_QueryTexture(p->texture, nullptr, nullptr, &pr.w, &pr.h);
         set_modulation(p->texture, flags, modr, modg, modb);
         SDL_RenderCopyEx(renderer, p->texture, nullptr, &pr, 0.0, nullptr, flip);
@@ -190,31 +195,31 @@ void screen_rotated_blit(Graph *dest, const Region *clip, int x, int y, int flag
     if (!bitmap_texture_ready(graph)) return;
     SDL_Renderer *renderer = gr_texture_renderer();
     double w = graph->width, h = graph->height;
-    int ws = (int)(w * size_x * 0.01), hs = (int)(h * size_y * 0.01);
+    int ws = to_int(w * size_x * 0.01), hs = to_int(h * size_y * 0.01);
     int ccx, ccy;
     if (graph->cpoint_count && !(graph->cpoints[0].x == CPOINT_UNDEFINED && graph->cpoints[0].y == CPOINT_UNDEFINED)) {
-        ccx = (int)(graph->cpoints[0].x * size_x * 0.01), ccy = (int)(graph->cpoints[0].y * size_y * 0.01);
+        ccx = to_int(graph->cpoints[0].x * size_x * 0.01), ccy = to_int(graph->cpoints[0].y * size_y * 0.01);
     } else {
-        ccx = (int)(w * size_x * 0.005), ccy = (int)(h * size_y * 0.005);
+        ccx = to_int(w * size_x * 0.005), ccy = to_int(h * size_y * 0.005);
     }
-    SDL_Rect rect = {x - ccx, y - ccy, ws, hs};
+    SDL_Rect rect = {to_int((double)x - ccx), to_int((double)y - ccy), ws, hs};
     SDL_Point centre = {ccx, ccy};
     double phi = angle * 1.7453292519943298e-8;
     double rot = -angle / 1000.0;
     int flip = SDL_FLIP_NONE;
     if (flags & B_HMIRROR) {
         double r = ws - 2.0 * ccx;
-        rect.x = (int)(rect.x - r * cos(phi));
-        rect.y = (int)(rect.y - r * sin(phi));
-        centre.x = ws - ccx;
+        rect.x = to_int(rect.x - r * cos(phi));
+        rect.y = to_int(rect.y - r * sin(phi));
+        centre.x = to_int((double)ws - ccx);
         flip |= SDL_FLIP_HORIZONTAL;
         rot = -rot;
     }
     if (flags & B_VMIRROR) {
         double r = hs - 2.0 * ccy;
-        rect.x = (int)(rect.x + r * sin(phi));
-        rect.y = (int)(rect.y - r * cos(phi));
-        centre.y = hs - ccy;
+        rect.x = to_int(rect.x + r * sin(phi));
+        rect.y = to_int(rect.y - r * cos(phi));
+        centre.y = to_int((double)hs - ccy);
         flip |= SDL_FLIP_VERTICAL;
         rot = -rot;
     }

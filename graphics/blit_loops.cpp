@@ -114,29 +114,25 @@ template <int OP> inline uint32_t over32(uint32_t s, uint32_t d) {
 #define BLIT_VECTORS 1
 typedef uint32_t v4u32 __attribute__((vector_size(16)));
 typedef uint8_t v16u8 __attribute__((vector_size(16)));
-typedef uint8_t v8u8 __attribute__((vector_size(8)));
 typedef uint16_t v8u16 __attribute__((vector_size(16)));
 
-inline v8u16 mix_half(v8u16 s, v8u16 d) {
-    v8u16 a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7);
-    return (v8u16)((d * 255 + (s - d) * a) >> 8);
-}
+// Mixes one byte of every 16-bit lane (blue and red in the low lanes,
+// green and alpha in the high ones, each already shifted down) by the
+// source alpha of its pixel, broadcast over the pixel's two lanes.
+inline v8u16 mix_lanes(v8u16 s, v8u16 d, v8u16 a) { return (v8u16)(((d << 8) - d + (s - d) * a) >> 8); }
 
-inline v4u32 select(v4u32 mask, v4u32 yes, v4u32 no) { return (yes & mask) | (no & ~mask); }
-
+// Opaque black needs no case of its own here: with a = 255 and c = 0 the
+// channels come out 0 and the alpha 255.
 inline v4u32 over32_x4(v4u32 s, v4u32 d) {
+    v8u16 sw = (v8u16)s, dw = (v8u16)d;
+    v8u16 s_br = sw & 0xff, s_ga = sw >> 8, d_br = dw & 0xff, d_ga = dw >> 8;
+    v8u16 a = __builtin_shufflevector(s_ga, s_ga, 1, 1, 3, 3, 5, 5, 7, 7);
+    v8u16 mixed = mix_lanes(s_br, d_br, a) | (v8u16)(mix_lanes(s_ga, d_ga, a) << 8);
     v16u8 sb = (v16u8)s, db = (v16u8)d;
-    v8u16 slo = __builtin_convertvector(__builtin_shufflevector(sb, sb, 0, 1, 2, 3, 4, 5, 6, 7), v8u16);
-    v8u16 shi = __builtin_convertvector(__builtin_shufflevector(sb, sb, 8, 9, 10, 11, 12, 13, 14, 15), v8u16);
-    v8u16 dlo = __builtin_convertvector(__builtin_shufflevector(db, db, 0, 1, 2, 3, 4, 5, 6, 7), v8u16);
-    v8u16 dhi = __builtin_convertvector(__builtin_shufflevector(db, db, 8, 9, 10, 11, 12, 13, 14, 15), v8u16);
-    v8u8 rlo = __builtin_convertvector(mix_half(slo, dlo), v8u8);
-    v8u8 rhi = __builtin_convertvector(mix_half(shi, dhi), v8u8);
-    v4u32 r = (v4u32)__builtin_shufflevector(rlo, rhi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    v4u32 sa = s >> 24, da = d >> 24;
-    r = (r & 0x00ffffffu) | (select((v4u32)(sa > da), sa, da) << 24);
-    r = select((v4u32)(s == 0xff000000u), s, r);
-    return select((v4u32)(s == 0u), d, r);
+    v16u8 top = sb > db ? sb : db;
+    const v4u32 alpha = {0xff000000u, 0xff000000u, 0xff000000u, 0xff000000u};
+    v4u32 r = ((v4u32)mixed & ~alpha) | ((v4u32)top & alpha);
+    return s == 0u ? d : r;
 }
 
 template <int STEP> void over32_rows(const BlitRows &walk) {

@@ -75,7 +75,7 @@ struct Edge {
             return;
         }
         k = std::min(k, n);
-        *x = a->x / 1000 + (k * ((b->x - a->x) / 1000)) / n;
+        *x = a->x / 1000 + (int64_t)((__int128)k * ((b->x - a->x) / 1000) / n);
         *u = a->u + k * (b->u - a->u) / (double)n;
         *v = a->v + k * (b->v - a->v) / (double)n;
     }

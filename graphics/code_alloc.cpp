@@ -44,6 +44,20 @@ bool code_bitmap_used(const CodeBitmap *s, int index) {
     return index >= 0 && index < s->allocated && (s->bmp[index / 32] >> (index % 32) & 1);
 }
 
+bool code_bitmap_claim(CodeBitmap *s, int index) {
+    if (index < 0 || index > 0x7fffffff - 256) return false;
+    if (index >= s->allocated) {
+        const int needed = (index / 256 + 1) * 256;
+        uint32_t *bigger = (uint32_t *)realloc(s->bmp, (size_t)(needed / 32) * sizeof(uint32_t));
+        if (!bigger) return false;
+        memset(bigger + s->allocated / 32, 0, (size_t)(needed - s->allocated) / 8);
+        s->bmp = bigger;
+        s->allocated = needed;
+    }
+    s->bmp[index / 32] |= 1u << (index % 32);
+    return true;
+}
+
 void code_bitmap_release(CodeBitmap *s, int index) {
     if (index >= 0 && index < s->allocated) s->bmp[index / 32] &= ~(1u << (index % 32));
 }
@@ -57,6 +71,12 @@ int bitmap_next_code() {
     RegistryLock lock;
     int n = code_bitmap_take(&map_code, nullptr);
     return n < 0 ? -1 : 1000 + n;
+}
+
+int bitmap_claim_code(int code) {
+    if (code < 1000) return 0;
+    RegistryLock lock;
+    return code_bitmap_claim(&map_code, code - 1000) ? 1 : 0;
 }
 
 void bitmap_release_code(int code) {

@@ -18,6 +18,8 @@ struct CodeBitmap {
 // null) is set when the set had to grow, so callers can grow their tables.
 int code_bitmap_take(CodeBitmap *set, bool *grown);
 void code_bitmap_release(CodeBitmap *set, int index);
+// Marks a given index used, growing the set to hold it; false when it cannot grow.
+bool code_bitmap_claim(CodeBitmap *set, int index);
 bool code_bitmap_used(const CodeBitmap *set, int index);
 void code_bitmap_clear(CodeBitmap *set);   // frees the set: back to empty
 

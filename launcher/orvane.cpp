@@ -43,6 +43,17 @@ static void make_headless() {
     unsetenv("WAYLAND_DISPLAY");
 }
 
+// The game runs in its own folder, so paths given on the command line are
+// made absolute first.
+static const char *absolute_path(const char *path) {
+    if (path[0] == '/') return path;
+    static std::string full;
+    char cwd[FILE_PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    full = std::string(cwd) + "/" + path;
+    return full.c_str();
+}
+
 static bool is_directory(const char *path) {
     struct stat st;
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
@@ -87,7 +98,7 @@ int main(int argc, char **argv) {
             continue;
         }
         if (!strcmp(opt, "--screenshot") && i + 1 < argc) {
-            run_options.screenshot = argv[++i];
+            run_options.screenshot = absolute_path(argv[++i]);
             continue;
         }
         fprintf(stderr, "orvane: unknown option %s\n%s", opt, USAGE);

@@ -8,6 +8,7 @@
 // entries the module has. Entries whose code is not written yet are null.
 #include "modules/modules.h"
 
+#include "modules/libgrbase/libgrbase.h"
 #include "modules/mod_dir/mod_dir.h"
 #include "modules/mod_file/mod_file.h"
 #include "modules/mod_fsock/mod_fsock.h"
@@ -97,7 +98,7 @@ const ModuleRuntime symbol_list_runtime[] = {
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     // libgrbase: initialize
     {libgrbase_globals_fixup, libgrbase_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     libgrbase_module_initialize, nullptr, nullptr, nullptr, nullptr, nullptr},
     // libblit: no runtime entries
     {libblit_globals_fixup, libblit_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},

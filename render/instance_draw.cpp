@@ -3,12 +3,15 @@
 // The info callback decides visibility and whether the instance changed
 // since it was last seen (comparing the locals with their `_saved_`
 // copies); the draw callback draws the graph that info resolved in the same
-// pass. The resolved graph is kept natively, indexed by the render object's
-// handle, so no pointer ever sits in program memory.
+// pass. The render object and the resolved graph are kept natively (see
+// InstanceView), so no pointer ever sits in program memory and nothing a
+// program writes into its locals can make the renderer touch another
+// instance's object.
 #include "render/instance_draw.h"
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <vector>
 
 #include "core/instance.h"
@@ -18,8 +21,8 @@
 #include "graphics/grlib.h"
 #include "graphics/palette.h"
 #include "graphics/pixel_format.h"
-#include "graphics/region.h"
 #include "graphics/blit.h"
+#include "graphics/region.h"
 #include "render/render_object.h"
 
 extern DlVarFixup librender_locals_fixup[];
@@ -48,24 +51,28 @@ bool locals_bound() {
     return librender_locals_fixup[RL_OBJECT_ID].size > 0 && librender_locals_fixup[RL_MODB].size > 0;
 }
 
-// Graphs resolved by the last info call, by render object handle.
-std::vector<Graph *> resolved;
+// What the renderer keeps natively for each live instance, found by the
+// low 16 bits of its id (unique among live instances): its render object
+// and the graph its last info call resolved. The object's user data is
+// this record, never anything the program can overwrite.
+struct InstanceView {
+    Instance *inst;
+    RenderObject *object;
+    Graph *graph;
+};
 
-void set_resolved(int handle, Graph *g) {
-    if (handle <= 0) return;
-    if ((size_t)handle > resolved.size()) {
-        if (!g) return;
-        try {
-            resolved.resize((size_t)handle, nullptr);
-        } catch (...) {
-            return;
-        }
-    }
-    resolved[(size_t)handle - 1] = g;
+std::vector<InstanceView *> views;
+
+InstanceView *&view_slot(const Instance *i) {
+    if (views.empty()) views.resize(65536, nullptr);
+    return views[(uint32_t)i->live_id & 0xFFFF];
 }
 
-Graph *get_resolved(int handle) {
-    return handle > 0 && (size_t)handle <= resolved.size() ? resolved[(size_t)handle - 1] : nullptr;
+void view_free(InstanceView *&slot) {
+    if (!slot) return;
+    gr_destroy_object(slot->object);
+    delete slot;
+    slot = nullptr;
 }
 
 // The scale actually drawn: size_x/size_y, both `size` when both are 100.
@@ -168,31 +175,41 @@ int render_resolve_coord(int value, int resolution) {
 
 void librender_instance_create_hook(Instance *instance) {
     if (!instance || !locals_bound()) return;
-    RenderObject *o = gr_new_object(0, draw_instance_info, draw_instance, instance);
-    loc(instance, RL_OBJECT_ID) = o ? o->handle : 0;
+    loc(instance, RL_OBJECT_ID) = 0;
     loc(instance, RL_GRAPH_PTR) = 0;
-    if (o) set_resolved(o->handle, nullptr);
+    InstanceView *&slot = view_slot(instance);
+    view_free(slot);   // left by a record destroyed without its hook
+    InstanceView *v = new (std::nothrow) InstanceView{instance, nullptr, nullptr};
+    if (!v) return;
+    v->object = gr_new_object(0, draw_instance_info, draw_instance, v);
+    if (!v->object) {
+        delete v;
+        return;
+    }
+    slot = v;
+    loc(instance, RL_OBJECT_ID) = v->object->handle;
 }
 
 void librender_instance_destroy_hook(Instance *instance) {
     if (!instance || !locals_bound()) return;
-    const int handle = loc(instance, RL_OBJECT_ID);
-    RenderObject *o = gr_object_from_handle(handle);
-    // Only the object made for this instance is destroyed, whatever the
-    // program wrote into the local.
-    if (o && o->user_data == instance && o->info == draw_instance_info) {
-        set_resolved(handle, nullptr);
-        gr_destroy_object(o);
-    }
+    InstanceView *&slot = view_slot(instance);
+    if (slot && slot->inst == instance) view_free(slot);
     loc(instance, RL_OBJECT_ID) = 0;
     loc(instance, RL_GRAPH_PTR) = 0;
 }
 
+RenderObject *instance_render_object(Instance *instance) {
+    if (!instance || views.empty()) return nullptr;
+    InstanceView *v = view_slot(instance);
+    return v && v->inst == instance ? v->object : nullptr;
+}
+
 int draw_instance_info(void *user_data, Region *bbox, RenderObject *object, int *ready) {
-    Instance *i = (Instance *)user_data;
+    InstanceView *v = (InstanceView *)user_data;
+    Instance *i = v->inst;
     *ready = 0;
     Graph *g = loc(i, RL_GRAPH) ? bitmap_get(loc(i, RL_FILE), loc(i, RL_GRAPH)) : nullptr;
-    set_resolved(object->handle, g);
+    v->graph = g;
     loc(i, RL_GRAPH_PTR) = g ? 1 : 0;
     if (!g) return 0;
 
@@ -209,9 +226,9 @@ int draw_instance_info(void *user_data, Region *bbox, RenderObject *object, int 
 }
 
 void draw_instance(void *user_data, Region *clip) {
-    Instance *i = (Instance *)user_data;
-    RenderObject *o = gr_object_from_handle(loc(i, RL_OBJECT_ID));
-    Graph *g = o && o->user_data == i ? get_resolved(o->handle) : nullptr;
+    InstanceView *v = (InstanceView *)user_data;
+    Instance *i = v->inst;
+    Graph *g = v->graph;
     if (!g) return;
 
     Region box = instance_region(i);

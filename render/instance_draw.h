@@ -4,9 +4,10 @@
 // alpha, palette, region, resolution, size_x, size_y, blendop, modr/g/b).
 //
 // Programs see only numbers in these locals: `_render_reserved_.object_id`
-// holds the render object's handle, `palette` and `blendop` hold palette
-// and blend-table handles, and `_render_reserved_.graph_ptr` is 1 while a
-// graph was resolved by the last info call (the graph itself stays native).
+// holds the render object's handle (for the program's information only),
+// `palette` and `blendop` hold palette and blend-table handles, and
+// `_render_reserved_.graph_ptr` is 1 while a graph was resolved by the last
+// info call (the graph itself stays native).
 // Nothing here runs unless librender's locals are bound.
 #pragma once
 
@@ -19,7 +20,11 @@ struct RenderObject;
 void librender_instance_create_hook(Instance *instance);
 void librender_instance_destroy_hook(Instance *instance);
 
-// The render object callbacks of instances (user data: the Instance).
+// The instance's render object, none when it has none.
+RenderObject *instance_render_object(Instance *instance);
+
+// The render object callbacks of instances (user data: the renderer's
+// record of the instance, made by the create hook).
 int draw_instance_info(void *instance, Region *bbox, RenderObject *object, int *ready);
 void draw_instance(void *instance, Region *clip);
 // Draws the instance's graph at (x, y) into `dest` (none: the screen)

@@ -32,7 +32,13 @@ int store_copy(const Graph *source, int lib, int code) {
         return -1;
     }
     const int stored = grlib_add_map(lib, copy);
-    if (stored < 0) bitmap_destroy(copy);
+    if (stored < 0) {
+        bitmap_destroy(copy);
+        return -1;
+    }
+    // A system code chosen by the program is reserved, so that no graph made
+    // later takes it (and replaces this one).
+    if (stored >= 1000) bitmap_claim_code(stored);
     return stored;
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/blendop.h"
@@ -165,6 +167,15 @@ std::vector<uint32_t> pixels_of(const Graph *g) {
     return out;
 }
 
+// Index and values of the first differing pixel, or an empty string.
+std::string first_difference(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want, int width) {
+    for (size_t i = 0; i < got.size() && i < want.size(); i++)
+        if (got[i] != want[i])
+            return testing::PrintToString(std::make_pair(i % width, i / width)) + " got " + std::to_string(got[i]) +
+                   " want " + std::to_string(want[i]);
+    return got.size() == want.size() ? "" : "size differs";
+}
+
 TEST_F(BlitLoops, EveryLoopMatchesTheReference) {
     gr_setcolor(0x12345678);
     std::mt19937 rng(7);
@@ -192,10 +203,39 @@ TEST_F(BlitLoops, EveryLoopMatchesTheReference) {
                             int flags = op | mirror;
                             std::vector<uint32_t> want = ref_blit(dest, clip, p[0], p[1], flags, src);
                             gr_blit(dest, &clip, p[0], p[1], flags, 255, 255, 255, src);
-                            ASSERT_EQ(pixels_of(dest), want);
+                            ASSERT_EQ(first_difference(pixels_of(dest), want, 24), "");
                             bitmap_destroy(dest);
                             bitmap_destroy(src);
                         }
+}
+
+// The span loops of rotated/scaled draws apply the same pixel operations:
+// a source drawn at 200% shows at (2u + 1, 2v + 1) what an unscaled blit
+// shows at (u, v), for every pair of depths and operation.
+TEST_F(BlitLoops, ScaledDrawsUseTheSamePixelOperations) {
+    gr_setcolor(0x00654321);
+    std::mt19937 rng(11);
+    for (int dd : {8, 16, 32})
+        for (int sd : {1, 8, 16, 32}) {
+            if (sd > dd) continue;
+            for (int op : {0, B_NOCOLORKEY, B_ABLEND, B_SBLEND | B_NOCOLORKEY}) {
+                SCOPED_TRACE(testing::Message() << "dest " << dd << " src " << sd << " flags " << op);
+                Graph *src = bitmap_new(0, 7, 5, sd), *plain = bitmap_new(0, 7, 5, dd), *scaled = bitmap_new(0, 16, 12, dd);
+                randomise(src, rng, false);
+                bitmap_set_cpoint(src, 0, 0, 0);
+                uint32_t base = rng() | 1;
+                for (Graph *g : {plain, scaled})
+                    for (int y = 0; y < (int)g->height; y++)
+                        for (int x = 0; x < (int)g->width; x++) set_px(g, x, y, base);
+                gr_blit(plain, nullptr, 0, 0, op, 255, 255, 255, src);
+                gr_rotated_blit(scaled, nullptr, 0, 0, op, 0, 200, 200, 255, 255, 255, src);
+                for (int v = 0; v < 5; v++)
+                    for (int u = 0; u < 7; u++) ASSERT_EQ(get_px(scaled, 2 * u + 1, 2 * v + 1), get_px(plain, u, v)) << u << "," << v;
+                bitmap_destroy(src);
+                bitmap_destroy(plain);
+                bitmap_destroy(scaled);
+            }
+        }
 }
 
 // 8-bit sources follow their own palette onto 16 and 32 bits; destination

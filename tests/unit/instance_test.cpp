@@ -90,16 +90,22 @@ TEST_F(InstanceTest, IdsAreSequentialWrapAndReuseFreedIds) {
 }
 
 TEST_F(InstanceTest, CreationFailsWhenEveryIdIsTaken) {
-    std::vector<Instance *> all;
-    for (int i = 0; i < 65536; i++) all.push_back(make());
-    EXPECT_EQ(instance_count(), 65536);
+    // Every id slot taken (65,535 by a stand-in record, one by a real
+    // instance) without keeping 65,536 instances and their stacks alive.
+    Instance *src = make();
+    Instance standin{};
+    for (int i = 0; i < 65536; i++)
+        if (!hashed_by_id[i]) hashed_by_id[i] = &standin;
     EXPECT_EQ(make(), nullptr);
     EXPECT_EQ(instance_getid(), -1);
-    EXPECT_EQ(instance_duplicate(all[0]), nullptr);
-    instance_destroy(all[1000]);                // 66536 is free again
+    EXPECT_EQ(instance_duplicate(src), nullptr);
+    EXPECT_EQ(instance_count(), 1);
+    hashed_by_id[1000] = nullptr;               // 66536 is free again
     Instance *r = make();
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(w(r, LOC_ID), 66536);
+    for (int i = 0; i < 65536; i++)
+        if (hashed_by_id[i] == &standin) hashed_by_id[i] = nullptr;
 }
 
 TEST_F(InstanceTest, GetLooksUpTheLow16Bits) {
@@ -150,6 +156,14 @@ TEST_F(InstanceTest, CursorPassesRunByPriorityNewestFirst) {
     // Buckets: 5 {a}, 0 {c, b} (newest first), -3 {d}.
     EXPECT_EQ(pass(), (std::vector<Instance *>{a, c, b, d}));
     EXPECT_EQ(pass(), (std::vector<Instance *>{a, c, b, d}));
+}
+
+TEST_F(InstanceTest, TheFirstPassAfterStartUpIsEmptyThenMainRuns) {
+    Instance *main = make();
+    EXPECT_EQ(instance_next_by_priority(), nullptr);
+    EXPECT_EQ(instance_next_by_priority(), main);
+    EXPECT_EQ(instance_next_by_priority(), nullptr);
+    EXPECT_EQ(instance_next_by_priority(), main);
 }
 
 TEST_F(InstanceTest, InstancesCreatedDuringAPassAreReachedOnlyBeforeTheCursorGetsThere) {

@@ -3,9 +3,12 @@
 // graph information and control points.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <string>
 
 #include "graphics/clear.h"
+#include "graphics/texture.h"
 #include "modules/mod_map/mod_map.h"
 #include "map_test_support.h"
 
@@ -101,6 +104,18 @@ TEST_F(MapGraphs, LibrariesTakeCopiesUnderTheirCode) {
     EXPECT_EQ(call(modmap_fpg_unload, {lib}), 1);
 }
 
+TEST_F(MapGraphs, SystemCodesChosenByTheProgramAreNotHandedOutAgain) {
+    const int lib = call(modmap_fpg_new, {});
+    const int src = call(modmap_map_new, {3, 3, 32});
+    const int chosen = src + 1;   // the code the next new graph would get
+    EXPECT_EQ(call(modmap_fpg_add, {lib, chosen, 0, src}), chosen);
+    Graph *stored = bitmap_get(0, chosen);
+    ASSERT_NE(stored, nullptr);
+    const int next = call(modmap_map_new, {2, 2, 32});
+    EXPECT_NE(next, chosen);
+    EXPECT_EQ(bitmap_get(0, chosen), stored);
+}
+
 TEST_F(MapGraphs, InfoReportsSizeDepthAndCentre) {
     const int code = call(modmap_map_new, {30, 20, 16});
     struct Case { int info, expected; };
@@ -146,8 +161,25 @@ TEST_F(MapGraphs, ControlPoints) {
 
 TEST_F(MapGraphs, ColourModulationNeedsATexture) {
     const int code8 = call(modmap_map_new, {4, 4, 8});
+    const int code32 = call(modmap_map_new, {4, 4, 32});
+    EXPECT_EQ(call(modmap_map_colormod_set, {0, code32, 10, 20, 30}), 0);   // no renderer yet
     EXPECT_EQ(call(modmap_map_colormod_set, {0, code8, 10, 20, 30}), 0);
     EXPECT_EQ(call(modmap_map_colormod_set, {0, 8888, 10, 20, 30}), 0);
+
+    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer *renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    gr_texture_set_renderer(renderer, 0, 0);
+    EXPECT_EQ(call(modmap_map_colormod_set, {0, code32, 10, 20, 30}), 1);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetTextureColorMod(bitmap_get(0, code32)->texture, &r, &g, &b);
+    EXPECT_EQ(r, 10);
+    EXPECT_EQ(g, 20);
+    EXPECT_EQ(b, 30);
+    EXPECT_EQ(call(modmap_map_colormod_set, {0, code8, 10, 20, 30}), 0);
+    gr_texture_set_renderer(nullptr, 0, 0);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
 }
 
 }  // namespace

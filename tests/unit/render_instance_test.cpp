@@ -28,7 +28,7 @@ protected:
     }
     int info(TestInstance &i, int *ready) {
         RenderObject *o = i.object();
-        return draw_instance_info(&i.inst, &o->bbox, o, ready);
+        return draw_instance_info(o->user_data, &o->bbox, o, ready);
     }
 };
 
@@ -36,17 +36,22 @@ TEST_F(RenderInstance, HooksGiveEachInstanceItsObject) {
     TestInstance &a = spawn();
     RenderObject *o = a.object();
     ASSERT_NE(o, nullptr);
-    EXPECT_EQ(o->user_data, &a.inst);
+    EXPECT_EQ(o->handle, a.at(OBJECT_ID));
     EXPECT_EQ(o->z, 0);
     librender_instance_destroy_hook(&a.inst);
     EXPECT_EQ(a.at(OBJECT_ID), 0);
+    EXPECT_EQ(a.object(), nullptr);
     EXPECT_EQ(gr_render_object_count(), 0);
-    // A handle the program forged is not destroyed by another instance's hook.
+    librender_instance_destroy_hook(&a.inst);   // twice: nothing
+    // A handle the program wrote into its local changes nothing: each hook
+    // destroys only its own instance's object.
     TestInstance &b = spawn();
     TestInstance &c = spawn();
     c.set(OBJECT_ID, b.at(OBJECT_ID));
     librender_instance_destroy_hook(&c.inst);
     EXPECT_NE(b.object(), nullptr);
+    EXPECT_EQ(c.object(), nullptr);
+    EXPECT_EQ(gr_render_object_count(), 1);
 }
 
 TEST_F(RenderInstance, GraphIsDrawnWithItsCentreOnThePosition) {

@@ -17,6 +17,8 @@
 #include "graphics/texture.h"
 #include "render/instance_draw.h"
 #include "render/render_object.h"
+#include "render/screen_lock.h"
+#include "render/video.h"
 #include "gfx_test_support.h"
 
 extern DlVarFixup librender_locals_fixup[];
@@ -39,7 +41,9 @@ struct TestInstance {
     Instance inst{};
 
     TestInstance() {
+        static int next_id = FIRST_INSTANCE_ID;
         inst.locals = words.data();
+        inst.live_id = words[LOC_ID] = next_id++;
         words[LOC_STATUS] = STATUS_RUNNING;
         set(SIZE, 100), set(ALPHA, 255), set(SIZE_X, 100), set(SIZE_Y, 100);
         uint8_t *b = (uint8_t *)&words[BYTES_WORD];
@@ -47,7 +51,7 @@ struct TestInstance {
     }
     int32_t &at(Local l) { return words[FIRST_WORD + l]; }
     TestInstance &set(Local l, int v) { return at(l) = v, *this; }
-    RenderObject *object() { return gr_object_from_handle(at(OBJECT_ID)); }
+    RenderObject *object() { return instance_render_object(&inst); }
 };
 
 }  // namespace rendertest
@@ -70,6 +74,11 @@ protected:
     void TearDown() override {
         instances.clear();   // destroy hooks first: objects go with them
         gr_render_objects_clear();
+        // Render passes leave the screen locked; unlocking needs a surface.
+        SDL_Surface *saved_screen = screen;
+        screen = surface;
+        gr_unlock_screen();
+        screen = saved_screen;
         regions[0] = saved_region0;
         gr_texture_set_renderer(nullptr, 0, 0);
         SDL_DestroyRenderer(renderer);
