@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <cmath>
 
 #include "graphics/bitmap.h"
@@ -42,7 +44,10 @@ uint32_t drawing_colour(int depth) {
 
 }  // namespace
 
+BlitJob::~BlitJob() { free(copy); }
+
 bool blit_prepare(BlitJob *job, Graph *dest, const Region *clip, int flags, Graph *src) {
+    job->copy = nullptr;
     if (!dest || !src || !dest->data || !src->data || !dest->format || !src->format) return false;
     job->x0 = 0, job->y0 = 0, job->x1 = (int32_t)dest->width - 1, job->y1 = (int32_t)dest->height - 1;
     if (clip) {
@@ -58,6 +63,14 @@ bool blit_prepare(BlitJob *job, Graph *dest, const Region *clip, int flags, Grap
     job->loops = blit_choose_loops(dd, sd, op);
     if (!job->loops) return false;
 
+    job->src = (const uint8_t *)src->data;
+    if (dest->data == src->data) {   // drawing a graph onto itself reads the pixels as they were
+        size_t bytes = (size_t)src->height * src->pitch;
+        job->copy = malloc(bytes);
+        if (!job->copy) return false;
+        memcpy(job->copy, src->data, bytes);
+        job->src = (const uint8_t *)job->copy;
+    }
     BlitState &st = job->state;
     st = {};
     st.colour = drawing_colour(dd);
@@ -98,7 +111,7 @@ static void soft_blit(Graph *dest, const Region *clip, int x, int y, int flags, 
     int64_t srow = vm ? h - 1 - skip_y : skip_y;
     BlitRows rows;
     rows.dst = (uint8_t *)dest->data + t * dest->pitch + l * (dest->format->depth / 8);
-    rows.src = (const uint8_t *)graph->data + srow * graph->pitch;
+    rows.src = job.src + srow * graph->pitch;
     rows.sx = (int32_t)(hm ? w - 1 - skip_x : skip_x);
     rows.count = (int32_t)(r - l + 1);
     rows.rows = (int32_t)(b - t + 1);

@@ -106,57 +106,74 @@ template <int OP> inline uint32_t over32(uint32_t s, uint32_t d) {
     return s == 0 ? d : r;
 }
 
-// The same composition four pixels at a time in 16-bit lanes (GCC/Clang
-// vector extensions, lowered to SSE2 or NEON): c * a + d * (255 - a) is
-// computed as d * 255 + (c - d) * a, whose exact value fits 16 bits, so the
-// wrapping lane arithmetic gives the same result as over32<BLIT_OP_KEY>.
+// The same composition eight pixels at a time in 16-bit lanes (GCC/Clang
+// vector extensions, lowered to SSE2, AVX2 or NEON): c * a + d * (255 - a)
+// is computed as d * 255 + (c - d) * a, whose exact value fits 16 bits, so
+// the wrapping lane arithmetic gives the same result as over32<BLIT_OP_KEY>.
 #if defined(__GNUC__)
 #define BLIT_VECTORS 1
-typedef uint32_t v4u32 __attribute__((vector_size(16)));
-typedef uint8_t v16u8 __attribute__((vector_size(16)));
-typedef uint16_t v8u16 __attribute__((vector_size(16)));
+typedef uint32_t v8u32 __attribute__((vector_size(32)));
+typedef uint8_t v32u8 __attribute__((vector_size(32)));
+typedef uint16_t v16u16 __attribute__((vector_size(32)));
+#if defined(__x86_64__) && !defined(__clang__)
+#define BLIT_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define BLIT_CLONES
+#endif
+#define BLIT_INLINE inline __attribute__((always_inline))
 
 // Mixes one byte of every 16-bit lane (blue and red in the low lanes,
 // green and alpha in the high ones, each already shifted down) by the
 // source alpha of its pixel, broadcast over the pixel's two lanes.
-inline v8u16 mix_lanes(v8u16 s, v8u16 d, v8u16 a) { return (v8u16)(((d << 8) - d + (s - d) * a) >> 8); }
+// (Vectors travel by reference: these helpers are always inlined, and no
+// vector passes a function boundary whose ABI would depend on AVX.)
+BLIT_INLINE void mix_lanes(const v16u16 &s, const v16u16 &d, const v16u16 &a, v16u16 &out) {
+    out = (v16u16)(((d << 8) - d + (s - d) * a) >> 8);
+}
 
 // Opaque black needs no case of its own here: with a = 255 and c = 0 the
 // channels come out 0 and the alpha 255.
-inline v4u32 over32_x4(v4u32 s, v4u32 d) {
-    v8u16 sw = (v8u16)s, dw = (v8u16)d;
-    v8u16 s_br = sw & 0xff, s_ga = sw >> 8, d_br = dw & 0xff, d_ga = dw >> 8;
-    v8u16 a = __builtin_shufflevector(s_ga, s_ga, 1, 1, 3, 3, 5, 5, 7, 7);
-    v8u16 mixed = mix_lanes(s_br, d_br, a) | (v8u16)(mix_lanes(s_ga, d_ga, a) << 8);
-    v16u8 sb = (v16u8)s, db = (v16u8)d;
-    v16u8 top = sb > db ? sb : db;
-    const v4u32 alpha = {0xff000000u, 0xff000000u, 0xff000000u, 0xff000000u};
-    v4u32 r = ((v4u32)mixed & ~alpha) | ((v4u32)top & alpha);
-    return s == 0u ? d : r;
+BLIT_INLINE void over32_x8(const v8u32 &s, v8u32 &d) {
+    v16u16 sw = (v16u16)s, dw = (v16u16)d;
+    v16u16 s_br = sw & 0xff, s_ga = sw >> 8, d_br = dw & 0xff, d_ga = dw >> 8;
+    v16u16 a = __builtin_shufflevector(s_ga, s_ga, 1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11, 11, 13, 13, 15, 15);
+    v16u16 br, ga;
+    mix_lanes(s_br, d_br, a, br);
+    mix_lanes(s_ga, d_ga, a, ga);
+    v16u16 mixed = br | (v16u16)(ga << 8);
+    v32u8 sb = (v32u8)s, db = (v32u8)d;
+    v32u8 top = sb > db ? sb : db;
+    const uint32_t am = 0xff000000u;
+    const v8u32 alpha = {am, am, am, am, am, am, am, am};
+    v8u32 r = ((v8u32)mixed & ~alpha) | ((v8u32)top & alpha);
+    d = s == 0u ? d : r;
 }
 
-template <int STEP> void over32_rows(const BlitRows &walk) {
+template <int STEP> BLIT_INLINE void over32_rows_body(const BlitRows &walk) {
     const BlitRows w = walk;
     const int32_t count = w.count;
     for (int32_t y = 0; y < w.rows; y++) {
         uint32_t *__restrict dst = (uint32_t *)(w.dst + y * w.dpitch);
         const uint32_t *__restrict src = (const uint32_t *)(w.src + y * w.spitch) + w.sx;
         int32_t i = 0;
-        for (; i + 4 <= count; i += 4) {
-            v4u32 s, d;
+        for (; i + 8 <= count; i += 8) {
+            v8u32 s, d;
             if constexpr (STEP > 0) {
                 memcpy(&s, src + i, sizeof s);
             } else {
-                memcpy(&s, src - i - 3, sizeof s);
-                s = __builtin_shufflevector(s, s, 3, 2, 1, 0);
+                memcpy(&s, src - i - 7, sizeof s);
+                s = __builtin_shufflevector(s, s, 7, 6, 5, 4, 3, 2, 1, 0);
             }
             memcpy(&d, dst + i, sizeof d);
-            d = over32_x4(s, d);
+            over32_x8(s, d);
             memcpy(dst + i, &d, sizeof d);
         }
         for (; i < count; i++) dst[i] = over32<BLIT_OP_KEY>(src[i * STEP], dst[i]);
     }
 }
+
+BLIT_CLONES void over32_rows_forward(const BlitRows &w) { over32_rows_body<1>(w); }
+BLIT_CLONES void over32_rows_backward(const BlitRows &w) { over32_rows_body<-1>(w); }
 #endif
 
 // The new destination pixel for source s.
@@ -186,7 +203,10 @@ template <int DD, int SD, int OP> inline Px<DD> pixel(Px<DD> d, Px<SD> s, const 
 // the destination can be assumed to change them (the loops stay countable).
 template <int DD, int SD, int OP, int STEP> void row_loop(const BlitRows &walk, const BlitState &state) {
 #ifdef BLIT_VECTORS
-    if constexpr (DD == 32 && SD == 32 && OP == BLIT_OP_KEY) return over32_rows<STEP>(walk);
+    if constexpr (DD == 32 && SD == 32 && OP == BLIT_OP_KEY) {
+        if constexpr (STEP > 0) return over32_rows_forward(walk);
+        else return over32_rows_backward(walk);
+    }
 #endif
     const BlitRows w = walk;
     const BlitState st = state;

@@ -76,6 +76,9 @@ struct BlitJob {
     BlitState state;
     int32_t x0, y0, x1, y1;       // inclusive clip bounds inside the destination
     uint16_t rgb565[256];
+    const uint8_t *src;           // the source pixels to read (a copy when drawing a graph onto itself)
+    void *copy;                   // owned copy, freed with the job
+    ~BlitJob();
 };
 
 // Fills `job` for drawing `src` into `dest` (both with pixels): clip bounds,

@@ -181,7 +181,7 @@ void blit_rotated_soft(Graph *dest, const Region *clip, int x, int y, int flags,
         lv = std::clamp(lv, lo, h - lo), rv = std::clamp(rv, lo, h - lo);
         BlitSpan span;
         span.dst = (uint8_t *)dest->data + row * dest->pitch + l * bpp;
-        span.src = (const uint8_t *)graph->data;
+        span.src = job.src;
         span.spitch = graph->pitch;
         span.count = (int32_t)(r - l + 1);
         span.u = (int32_t)(lu * 65536), span.v = (int32_t)(lv * 65536);

@@ -200,3 +200,18 @@ TEST_F(BlitGeometry, RotatedBlitNeverLeavesTheClip) {
 }
 
 }  // namespace
+
+namespace {
+
+// A graph drawn onto itself reads its pixels as they were before the draw.
+TEST_F(BlitGeometry, DrawingAGraphOntoItself) {
+    Graph *g = numbered(8, 8);
+    bitmap_set_cpoint(g, 0, 0, 0);
+    gr_blit(g, nullptr, 1, 0, 0, 255, 255, 255, g);
+    for (int x = 1; x < 8; x++) EXPECT_EQ(pixel<uint32_t>(g, x, 3), src_px(x - 1, 3)) << x;
+    gr_rotated_blit(g, nullptr, 0, 1, 0, 0, 100, 100, 255, 255, 255, g);
+    EXPECT_EQ(pixel<uint32_t>(g, 0, 4), src_px(0, 3));
+    bitmap_destroy(g);
+}
+
+}  // namespace
