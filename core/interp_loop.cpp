@@ -14,6 +14,16 @@
 // system functions, CLONE, DEBUG and SENTENCE. In exact mode the step
 // between instructions makes all of them before every instruction, and the
 // debug traces.
+//
+// CALL and PROCESS run the new instance's first slice as the next *level*
+// of this same loop instead of a nested instance_go, when its entry needs
+// nothing instance_go does beyond what is done here (no entry trace, no
+// pre-execute hooks): the caller's hot state is kept in `frames`, the
+// child's slice begins with instance_go's entry steps and, wherever it
+// ends, level_done applies instance_go's own ending (interp_leave: Leaving,
+// Finishing, Returning) before the caller resumes at child_done. A level
+// ending inside a level therefore behaves exactly like the nested call it
+// replaces; beyond INLINE_CALL_LEVELS levels the loop nests as before.
 #include <SDL.h>
 #include <pthread.h>
 
@@ -47,10 +57,12 @@ static constexpr int INLINE_CALL_LEVELS = 32;
 
 // ---- native stack guard ------------------------------------------------------
 
-// Nested CALLs recurse on the native stack; stop with an error well before
-// the thread's stack is exhausted.
+// Nested CALLs recurse on the native stack (every INLINE_CALL_LEVELS
+// levels); stop with an error well before the thread's stack is exhausted:
+// the last eighth of the stack (at most 512 KiB) stays free for the error
+// report.
 static constexpr size_t NATIVE_STACK_MARGIN = 512 * 1024;
-static constexpr int FALLBACK_DEPTH_LIMIT = 2000;
+static constexpr int FALLBACK_DEPTH_LIMIT = 64;
 // Only one thread runs instances, so plain statics will do.
 static const char *native_floor;
 static bool native_floor_known;
@@ -63,8 +75,10 @@ static bool native_stack_exhausted() {
         if (pthread_getattr_np(pthread_self(), &attr) == 0) {
             void *lo = nullptr;
             size_t size = 0;
-            if (pthread_attr_getstack(&attr, &lo, &size) == 0 && size > 2 * NATIVE_STACK_MARGIN)
-                native_floor = (const char *)lo + NATIVE_STACK_MARGIN;
+            if (pthread_attr_getstack(&attr, &lo, &size) == 0 && size >= 64 * 1024) {
+                size_t margin = size / 8 < NATIVE_STACK_MARGIN ? size / 8 : NATIVE_STACK_MARGIN;
+                native_floor = (const char *)lo + margin;
+            }
             pthread_attr_destroy(&attr);
         }
     }

@@ -20,6 +20,7 @@ int debug_mode;
 int force_debug;
 
 static Instance *resume_instance;   // instance to run first after debug mode
+static int resume_id;               // its id (records are reused)
 static int ran_in_pass;
 
 static void run_handler_hooks() {
@@ -41,7 +42,8 @@ enum PassResult { PASS_AGAIN, PASS_FRAME_DONE, PASS_EXIT };
 
 static PassResult run_pass() {
     Instance *r;
-    if (resume_instance && !instance_exists(resume_instance)) resume_instance = nullptr;
+    if (resume_instance && !(instance_exists(resume_instance) && instance_is(resume_instance, resume_id)))
+        resume_instance = nullptr;
     if (resume_instance) {
         r = resume_instance;
     } else {
@@ -56,6 +58,7 @@ static PassResult run_pass() {
         if (force_debug) {
             debug_mode = 1;
             resume_instance = trace_instance;
+            resume_id = trace_instance ? trace_instance->live_id : 0;
             break;
         }
         if (must_exit) return PASS_EXIT;

@@ -483,6 +483,31 @@ TEST_P(SchedulerTest, AsleepAndFrozenInstancesDoNotRun) {
     EXPECT_EQ(global(2), 1);
 }
 
+TEST_P(SchedulerTest, DebugStopEntersDebugModeAndResumesTheStoppedInstance) {
+    // DEBUG asks for a stop at the next source sentence; the scheduler then
+    // runs only the handlers (debug mode) until something leaves debug mode,
+    // and the stopped instance runs first afterwards. The hook plays the
+    // debug console: it leaves debug mode on its third call.
+    static int calls;
+    calls = 0;
+    hook.hook = [] {
+        calls++;
+        ((int32_t *)globaldata)[2] = calls;
+        if (debug_mode && calls == 3) {
+            debug_mode = 0;
+            force_debug = 0;
+        }
+    };
+    dcb.data.source_file_count = 1;   // DEBUG only acts with debug information
+    int main = add_code({MN_DEBUG, MN_GLOBAL, 0, MN_PUSH, 1, MN_LETNP, MN_SENTENCE, 5, MN_GLOBAL, 4,
+                         MN_GET_GLOBAL, 8, MN_LETNP, MN_END});
+    go(main);
+    dcb.data.source_file_count = 0;
+    EXPECT_EQ(global(0), 1);   // ran up to the sentence
+    EXPECT_EQ(global(1), 3);   // continued after the handlers' third call
+    EXPECT_EQ(debug_next, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(CallsInline, SchedulerTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Inline" : "Nested"; });
 
