@@ -163,39 +163,55 @@ static inline __attribute__((always_inline)) void link_family(Instance *r, Insta
     word(father, LOC_SON) = id;
 }
 
-static inline __attribute__((always_inline)) void file_instance(Instance *r, int priority) {
+// Files `r` in the all-list and the address, type and priority buckets (the
+// tables exist).
+static inline __attribute__((always_inline)) void file_in_lists(Instance *r, int priority) {
     r->prev = nullptr;
     r->next = first_instance;
     if (first_instance) first_instance->prev = r;
     first_instance = r;
-    if (!hashed_by_priority) ilist::ensure_tables();
-    ilist::add_by_id(r, word(r, LOC_ID));
     ilist::add_by_instance(&hashed_by_instance[ilist::address_slot(r)], r);
     ilist::add_by_type(&hashed_by_type[word(r, LOC_PROCESS_TYPE) & 0xFFFF], r);
     ilist::add_priority(r, priority);
+}
+
+// Files an eagerly created instance; pending ones go first, being older.
+static inline __attribute__((always_inline)) void file_instance(Instance *r, int priority) {
+    ilist::file_pending();
+    if (!hashed_by_priority) ilist::ensure_tables();
+    ilist::add_by_id(r, word(r, LOC_ID));
+    file_in_lists(r, priority);
     live_count++;
 }
 
+void ilist::file_pending_slow() {
+    for (int i = 0; i < pending_count; i++) file_in_lists(pending[i], 0);
+    pending_count = 0;
+}
+
 static inline __attribute__((always_inline)) void unfile_instance(Instance *r) {
+    ilist::remove_by_id(r, word(r, LOC_ID));
+    live_count--;
+    if (r->last_priority == ilist::UNFILED) {   // pending, and the newest (see instance_destroy)
+        ilist::pending_count--;
+        return;
+    }
     if (r->prev) r->prev->next = r->next;
     else if (first_instance == r) first_instance = r->next;
     if (r->next) r->next->prev = r->prev;
     r->next = r->prev = nullptr;
-    ilist::remove_by_id(r, word(r, LOC_ID));
     ilist::remove_by_instance(&hashed_by_instance[ilist::address_slot(r)], r);
     ilist::remove_by_type(&hashed_by_type[word(r, LOC_PROCESS_TYPE) & 0xFFFF], r);
     ilist::remove_priority(r);
-    live_count--;
 }
 
 static void call_create_hooks(Instance *r) {
     for (int i = 0; i < instance_create_hook_count; i++) instance_create_hook_list[i](r);
 }
 
-Instance *instance_new(ProcDef *proc, Instance *father) {
-    if (!proc) return nullptr;
-    int id = ilist::next_id();
-    if (id < 0) return nullptr;
+// Creation up to filing: record, blocks, reserved words, family, strings,
+// stack, status.
+static inline __attribute__((always_inline)) Instance *create(ProcDef *proc, Instance *father, int id) {
     TypePool *pool = pool_for(proc);
     Instance *r = make_record(proc, id, pool);
     fill_from_templates(r, pool->layout);
@@ -203,11 +219,35 @@ Instance *instance_new(ProcDef *proc, Instance *father) {
     word(r, LOC_ID) = id;
     link_family(r, father);
     if (pool->string_vars) use_strings(r);
-    file_instance(r, 0);
     r->stack[0] = STACK_SIZE_BYTES;
     r->stack_ptr = r->stack + 1;
     word(r, LOC_STATUS) = STATUS_RUNNING;
+    return r;
+}
+
+Instance *instance_new(ProcDef *proc, Instance *father) {
+    if (!proc) return nullptr;
+    int id = ilist::next_id();
+    if (id < 0) return nullptr;
+    Instance *r = create(proc, father, id);
+    file_instance(r, 0);
     call_create_hooks(r);
+    return r;
+}
+
+// As instance_new, but the new instance stays pending (see instance_lists.h)
+// when no create hook could look at it.
+Instance *instance_new_call(ProcDef *proc, Instance *father) {
+    if (instance_create_hook_count || ilist::pending_count == ilist::PENDING_MAX || !hashed_by_priority)
+        return instance_new(proc, father);
+    int id = ilist::next_id();
+    if (id < 0) return nullptr;
+    Instance *r = create(proc, father, id);
+    ilist::add_by_id(r, id);
+    r->next = r->prev = nullptr;
+    r->last_priority = ilist::UNFILED;
+    ilist::pending[ilist::pending_count++] = r;
+    live_count++;
     return r;
 }
 
@@ -243,7 +283,7 @@ Instance *instance_duplicate(Instance *src) {
 // Wakes an instance still waiting for `r` when `r` goes away without
 // finishing (destroyed by a module): it gets `r`'s id as the result.
 static void release_waiting_caller(Instance *r) {
-    Instance *w = instance_waiting_caller(r);
+    Instance *w = ilist::waiting_caller(r);
     if (w && (word(w, LOC_STATUS) & STATUS_WAITING_MASK)) {
         if (w->stack[0] & STACK_RETURN_VALUE) w->stack_ptr[-1] = word(r, LOC_ID);
         word(w, LOC_STATUS) &= ~STATUS_WAITING_MASK;
@@ -261,6 +301,11 @@ static void unlink_family(Instance *r) {
 
 void instance_destroy(Instance *r) {
     if (!r || !r->live_id) return;
+    // A pending instance leaves the pending stack itself only from its top;
+    // destroy hooks see every instance filed.
+    if (instance_destroy_hook_count ||
+        (r->last_priority == ilist::UNFILED && ilist::pending[ilist::pending_count - 1] != r))
+        ilist::file_pending();
     word(r, LOC_STATUS) = STATUS_RUNNING;
     if (instance_destroy_hook_count) {
         for (int i = 0; i < instance_destroy_hook_count; i++) instance_destroy_hook_list[i](r);
@@ -282,6 +327,7 @@ void instance_destroy(Instance *r) {
 }
 
 void instance_destroy_all(Instance *except) {
+    ilist::file_pending();
     // Restart from the list head after every destruction: destroy hooks may
     // destroy further instances.
     for (;;) {
@@ -297,15 +343,9 @@ Instance *instance_getson(Instance *r) { return r ? instance_get(word(r, LOC_SON
 Instance *instance_getbigbro(Instance *r) { return r ? instance_get(word(r, LOC_BIGBRO)) : nullptr; }
 Instance *instance_getsmallbro(Instance *r) { return r ? instance_get(word(r, LOC_SMALLBRO)) : nullptr; }
 
-void instance_set_waiting_caller(Instance *r, Instance *caller) {
-    r->waiting_caller = caller;
-    r->waiting_caller_id = caller ? caller->live_id : 0;
-}
+void instance_set_waiting_caller(Instance *r, Instance *caller) { ilist::set_waiting_caller(r, caller); }
 
-Instance *instance_waiting_caller(Instance *r) {
-    Instance *w = r->waiting_caller;
-    return w && instance_is(w, r->waiting_caller_id) ? w : nullptr;
-}
+Instance *instance_waiting_caller(Instance *r) { return ilist::waiting_caller(r); }
 
 int instance_count(void) { return live_count; }
 

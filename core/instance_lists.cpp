@@ -30,6 +30,9 @@ int ilist::highest_priority = MIN_PRIORITY;
 
 int ilist::id_counter = FIRST_INSTANCE_ID;
 
+Instance *ilist::pending[PENDING_MAX];
+int ilist::pending_count;
+
 static Instance **new_table(const char *what) {
     Instance **t = (Instance **)calloc(SLOTS, sizeof(Instance *));
     if (!t) runtime_out_of_memory(what);
@@ -103,15 +106,18 @@ void instance_remove_from_list_by_id(Instance *r, int id) {
 Instance *instance_get(int id) { return get(id); }
 
 void instance_add_to_list_by_instance(Instance *r) {
+    file_pending();
     ensure_tables();
     add_by_instance(&hashed_by_instance[address_slot(r)], r);
 }
 
 void instance_remove_from_list_by_instance(Instance *r) {
+    file_pending();
     if (hashed_by_instance) remove_by_instance(&hashed_by_instance[address_slot(r)], r);
 }
 
 int instance_exists(Instance *r) {
+    file_pending();
     if (!r || !hashed_by_instance) return 0;
     for (Instance *i = hashed_by_instance[address_slot(r)]; i; i = i->next_by_instance)
         if (i == r) return 1;
@@ -119,20 +125,24 @@ int instance_exists(Instance *r) {
 }
 
 void instance_add_to_list_by_type(Instance *r, int type) {
+    file_pending();
     ensure_tables();
     add_by_type(&hashed_by_type[type & 0xFFFF], r);
 }
 
 void instance_remove_from_list_by_type(Instance *r, int type) {
+    file_pending();
     if (hashed_by_type) remove_by_type(&hashed_by_type[type & 0xFFFF], r);
 }
 
 void instance_add_to_list_by_priority(Instance *r, int priority) {
+    file_pending();
     ensure_tables();
     add_priority(r, priority);
 }
 
 void instance_remove_from_list_by_priority(Instance *r) {
+    file_pending();
     if (hashed_by_priority) remove_priority(r);
 }
 
@@ -141,6 +151,7 @@ static Instance *const CURSOR_END = (Instance *)-1;
 // A cursor naming an instance that is no longer live ends the iteration
 // (stale cursors never lead into freed records).
 Instance *instance_get_by_type(int type, Instance **cur) {
+    file_pending();
     if (!type || !cur || !hashed_by_type) return nullptr;
     if (*cur == CURSOR_END || (*cur && !(*cur)->live_id)) {
         *cur = nullptr;
@@ -164,6 +175,7 @@ void instance_dirty(Instance *r) {
 }
 
 Instance *instance_next_by_priority(void) {
+    file_pending();
     if (cursor && cursor->next_by_priority) {
         Instance *old = cursor;
         cursor = cursor->next_by_priority;
@@ -185,6 +197,7 @@ Instance *instance_next_by_priority(void) {
 }
 
 void instance_cursor_restart(void) {
+    file_pending();
     cursor = nullptr;
     cursor_priority = highest_priority + 1;
     if (!hashed_by_priority) return;
@@ -199,6 +212,7 @@ void instance_cursor_restart(void) {
 
 // Test support for instance_reset_all(): the lists are empty by then.
 void instance_lists_reset() {
+    pending_count = 0;
     id_counter = FIRST_INSTANCE_ID;
     cursor = nullptr;
     cursor_priority = MIN_PRIORITY;

@@ -27,6 +27,32 @@ inline int next_id() {
     return instance_getid();
 }
 
+// Instances created by instance_new_call are *pending*: filed in the id
+// slot (and counted) at once, but not yet in the all-list or the address,
+// type and priority buckets. They form a stack, oldest first, and are all
+// newer than every filed instance, so filing them oldest first (pending
+// flush) gives exactly the lists eager filing would have given. Whatever
+// can look at those lists flushes first: system functions, hooks, clones,
+// eager creation, the exported look-ups, and every slice that ends with its
+// instance still alive. A pending instance destroyed before any of these
+// (a called function that returns without yielding) is never filed there.
+constexpr int PENDING_MAX = 64;
+constexpr int UNFILED = INT32_MIN;   // last_priority of a pending instance
+extern Instance *pending[PENDING_MAX];
+extern int pending_count;
+__attribute__((visibility("hidden"))) void file_pending_slow();   // instance.cpp
+inline void file_pending() {
+    if (pending_count) file_pending_slow();
+}
+
+} // namespace ilist
+
+// instance_new for a process the caller runs at once: the new instance is
+// pending unless a create hook must see it filed.
+__attribute__((visibility("hidden"))) Instance *instance_new_call(ProcDef *proc, Instance *father);
+
+namespace ilist {
+
 // Scheduler cursor state (instance_lists.cpp).
 extern Instance *cursor;
 extern int cursor_priority;
@@ -38,6 +64,16 @@ __attribute__((visibility("hidden"))) void narrow_range(int emptied_priority);
 
 inline unsigned address_slot(const Instance *r) { return ((uintptr_t)r / 4) % SLOTS; }
 inline Instance **priority_bucket(int priority) { return &hashed_by_priority[priority + PRIORITY_BIAS]; }
+
+// Inline forms of instance_waiting_caller and instance_set_waiting_caller.
+inline Instance *waiting_caller(const Instance *r) {
+    Instance *w = r->waiting_caller;
+    return w && instance_is(w, r->waiting_caller_id) ? w : nullptr;
+}
+inline void set_waiting_caller(Instance *r, Instance *caller) {
+    r->waiting_caller = caller;
+    r->waiting_caller_id = caller ? caller->live_id : 0;
+}
 
 inline Instance *get(int id) { return id && hashed_by_id ? hashed_by_id[id & 0xFFFF] : nullptr; }
 

@@ -34,6 +34,7 @@
 #include "core/dcb.h"
 #include "core/fixed.h"
 #include "core/instance.h"
+#include "core/instance_lists.h"
 #include "core/instance_pool.h"
 #include "core/interp_internal.h"
 #include "core/interp_ops.h"
@@ -101,11 +102,11 @@ static inline bool vm_range_ok(uint32_t addr, uint64_t len, uint32_t vlim) {
 
 // FRAME step 2: a caller waiting for this instance gets its id and resumes.
 static void wake_waiting_caller(Instance *r) {
-    Instance *w = instance_waiting_caller(r);
+    Instance *w = ilist::waiting_caller(r);
     if (!w || !(LOCWORD(w, LOC_STATUS) & STATUS_WAITING_MASK)) return;
     if (w->stack[0] & STACK_RETURN_VALUE) w->stack_ptr[-1] = LOCWORD(r, LOC_ID);
     LOCWORD(w, LOC_STATUS) &= ~STATUS_WAITING_MASK;
-    instance_set_waiting_caller(r, nullptr);
+    ilist::set_waiting_caller(r, nullptr);
 }
 
 static int32_t str_to_int(int32_t id) {
@@ -675,7 +676,10 @@ call_process: {
     if (UNLIKELY(np > sp - stack0)) goto err_stack;
     if (UNLIKELY(want_value && sp - np >= sp_top)) goto err_stack;
     if (UNLIKELY(native_stack_exhausted())) { SAVE(); runtime_error(r, "Call nesting too deep"); }
-    child = instance_new(pd, r);
+    // A child run as the next level stays pending (unfiled) until something
+    // could look for it; see instance_new_call.
+    bool as_level = inline_ok && depth < INLINE_CALL_LEVELS;
+    child = as_level ? instance_new_call(pd, r) : instance_new(pd, r);
     if (UNLIKELY(!child)) { SAVE(); runtime_error(r, "No free process id to start %s", pd->name ? pd->name : "(?)"); }
     {
         // The arguments, deepest first, into the first private words (as
@@ -699,7 +703,7 @@ call_process: {
     ip += 2;
     SAVE();
     cid = child->live_id;
-    if (inline_ok && depth < INLINE_CALL_LEVELS) {
+    if (as_level) {
         // The child's slice, run as the next level: instance_go's entry steps.
         frames[depth++] = {r, myid, cur_result, child, cid, n, xc, base, ip, sp};
         r = child;
@@ -742,7 +746,7 @@ child_done: {
     if (!instance_is(child, cid)) {
         loc[LOC_STATUS] = st & ~STATUS_WAITING_MASK;
     } else if (!(st & STATUS_WAITING_MASK) && st != STATUS_SLEEPING && st != STATUS_FROZEN) {
-        instance_set_waiting_caller(child, nullptr);
+        ilist::set_waiting_caller(child, nullptr);
     } else {
         outcome = RUN_SUSPEND;
         goto level_done;
@@ -759,6 +763,7 @@ call_system: {
     sp -= np;
     ip += 2;
     SAVE();
+    ilist::file_pending();   // system functions may look instances up
     int32_t res = p->func(r, sp);
     if (UNLIKELY(!instance_is(r, myid))) {
         outcome = RUN_GONE;

@@ -10,6 +10,7 @@
 // turned into a request to the scheduler).
 #include "core/dcb.h"
 #include "core/instance.h"
+#include "core/instance_lists.h"
 #include "core/interp_internal.h"
 #include "core/sysproc.h"
 
@@ -21,7 +22,9 @@ __attribute__((visibility("hidden"))) void interp_forget_instance(Instance *r) {
     if (trace_instance == r) trace_instance = nullptr;
 }
 
+// Hooks may look instances up: pending instances are filed first.
 static void call_hooks(InstanceHookFunc *list, int count, Instance *r) {
+    if (count) ilist::file_pending();
     for (int i = 0; i < count; i++) list[i](r);
 }
 
@@ -41,23 +44,30 @@ static bool at_end(Instance *r) {
 
 // Finishing step 1: a caller still waiting for `r` gets `result` in the
 // stack word its CALL reserved, and resumes.
-static void deliver_result(Instance *r, int result) {
-    Instance *w = instance_waiting_caller(r);
+static inline void deliver_result(Instance *r, int result) {
+    Instance *w = ilist::waiting_caller(r);
     if (w && (LOCWORD(w, LOC_STATUS) & STATUS_WAITING_MASK)) {
         if (w->stack[0] & STACK_RETURN_VALUE) w->stack_ptr[-1] = result;
         LOCWORD(w, LOC_STATUS) &= ~STATUS_WAITING_MASK;
     }
-    instance_set_waiting_caller(r, nullptr);
+    ilist::set_waiting_caller(r, nullptr);
 }
 
+static void run_exit_handler(Instance *r);
+
 // Runs the exit handler once, or destroys the instance.
-static void finish(Instance *r, int result) {
+static inline __attribute__((always_inline)) void finish(Instance *r, int result) {
     deliver_result(r, result);
     if ((LOCWORD(r, LOC_STATUS) & ~STATUS_WAITING_MASK) == STATUS_DEAD || r->exit_entry == 0) {
         instance_destroy(r);
         return;
     }
+    run_exit_handler(r);
+}
+
+static __attribute__((noinline)) void run_exit_handler(Instance *r) {
     int id = r->live_id;
+    ilist::file_pending();   // it lives on for the handler's slice
     LOCWORD(r, LOC_STATUS) = STATUS_DEAD;
     r->ip = r->code ? r->code + r->exit_entry : nullptr;
     instance_go(r);
@@ -78,8 +88,10 @@ int interp_enter(Instance *r) {
 int interp_leave(Instance *r, int outcome, int result, int id) {
     switch (outcome) {
     case RUN_GONE:
+        ilist::file_pending();
         return result;
     case RUN_SUSPEND:
+        ilist::file_pending();   // the instance waits, filed everywhere
         result = 0;
         post_hooks(r);
         break;
@@ -88,7 +100,10 @@ int interp_leave(Instance *r, int outcome, int result, int id) {
         break;
     case RUN_LEAVE:
         if (at_end(r) || LOCWORD(r, LOC_STATUS) == STATUS_KILLED) finish(r, result);
-        else post_hooks(r);
+        else {
+            ilist::file_pending();   // the instance lives on, filed everywhere
+            post_hooks(r);
+        }
         break;
     }
     if (instance_is(r, id) && LOCWORD(r, LOC_STATUS) != STATUS_KILLED && r->fresh) r->fresh = 0;

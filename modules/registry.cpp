@@ -8,16 +8,22 @@
 // entries the module has. Entries whose code is not written yet are null.
 #include "modules/modules.h"
 
+#include "input/event_pump.h"
+#include "input/keyboard.h"
+#include "input/window_events.h"
+#include "modules/libfont/libfont.h"
 #include "modules/libgrbase/libgrbase.h"
 #include "modules/mod_dir/mod_dir.h"
 #include "modules/mod_file/mod_file.h"
 #include "modules/mod_fsock/mod_fsock.h"
+#include "modules/mod_map/map_fonts.h"
 #include "modules/mod_math/mod_math.h"
 #include "modules/mod_mem/mod_mem.h"
 #include "modules/mod_proc/mod_proc.h"
 #include "modules/mod_rand/mod_rand.h"
 #include "modules/mod_regex/mod_regex.h"
 #include "modules/mod_sort/mod_sort.h"
+#include "modules/mod_sound/mod_sound.h"
 #include "modules/mod_string/mod_string.h"
 #include "modules/mod_sys/mod_sys.h"
 #include "modules/mod_time/mod_time.h"
@@ -86,7 +92,7 @@ const ModuleRecord symbol_list[] = {
 const ModuleRuntime symbol_list_runtime[] = {
     // libsdlhandler: initialize, finalize, handler 5000
     {libsdlhandler_globals_fixup, libsdlhandler_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     nullptr, nullptr, nullptr, nullptr, nullptr, libsdlhandler_handler_hooks},
     // mod_gamecontroller: initialize, finalize
     {mod_gamecontroller_globals_fixup, mod_gamecontroller_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -114,7 +120,7 @@ const ModuleRuntime symbol_list_runtime[] = {
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     // libfont: initialize
     {libfont_globals_fixup, libfont_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     libfont_module_initialize, nullptr, nullptr, nullptr, nullptr, nullptr},
     // libtext: no runtime entries
     {libtext_globals_fixup, libtext_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -123,13 +129,13 @@ const ModuleRuntime symbol_list_runtime[] = {
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     // libkey: initialize, finalize, handler 4900
     {libkey_globals_fixup, libkey_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     libkey_module_initialize, libkey_module_finalize, nullptr, nullptr, nullptr, libkey_handler_hooks},
     // libdraw: no runtime entries
     {libdraw_globals_fixup, libdraw_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     // libwm: handler 4700
     {libwm_globals_fixup, libwm_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     nullptr, nullptr, nullptr, nullptr, nullptr, libwm_handler_hooks},
     // mod_say: no runtime entries
     {mod_say_globals_fixup, mod_say_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -147,7 +153,7 @@ const ModuleRuntime symbol_list_runtime[] = {
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     // mod_sound: initialize, finalize
     {mod_sound_globals_fixup, mod_sound_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     mod_sound_module_initialize, mod_sound_module_finalize, nullptr, nullptr, nullptr, nullptr},
     // mod_proc: exec
     {mod_proc_globals_fixup, mod_proc_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, modproc_process_exec_hook, nullptr},
@@ -168,7 +174,7 @@ const ModuleRuntime symbol_list_runtime[] = {
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     // mod_map: finalize
     {mod_map_globals_fixup, mod_map_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     nullptr, mod_map_module_finalize, nullptr, nullptr, nullptr, nullptr},
     // mod_dir: no runtime entries
     {mod_dir_globals_fixup_impl, mod_dir_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},

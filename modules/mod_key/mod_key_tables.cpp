@@ -1,4 +1,6 @@
 // Definition tables of mod_key: KEY.
+#include "core/dcb.h"
+#include "modules/mod_key/mod_key.h"
 #include "modules/modules.h"
 
 const char *mod_key_module_dependencies[] = {"libkey", nullptr};
@@ -14,6 +16,7 @@ const char mod_key_globals_def[] = "";
 const char mod_key_locals_def[] = "";
 
 const ExportedFunction mod_key_exported_functions[] = {
+    {"KEY", "I", TYPE_INT, modkey_key},
     {nullptr, nullptr, 0, nullptr},
 };
 

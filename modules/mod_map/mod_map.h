@@ -47,3 +47,22 @@ int modmap_get_rgba_depth(Instance *caller, int *params);
 int modmap_fade(Instance *caller, int *params);
 int modmap_fade_in(Instance *caller, int *params);
 int modmap_fade_out(Instance *caller, int *params);
+
+// Loading and saving graphs, libraries and images (map_files.cpp). The "SP"
+// forms (suffix _bg) start a background load and return 0 at once.
+int modmap_map_load(Instance *caller, int *params);
+int modmap_map_load_bg(Instance *caller, int *params);
+int modmap_map_save(Instance *caller, int *params);
+int modmap_fpg_load(Instance *caller, int *params);
+int modmap_fpg_load_bg(Instance *caller, int *params);
+int modmap_fpg_save(Instance *caller, int *params);
+int modmap_png_load(Instance *caller, int *params);
+int modmap_png_load_bg(Instance *caller, int *params);
+int modmap_jpg_load(Instance *caller, int *params);
+int modmap_jpg_load_bg(Instance *caller, int *params);
+int modmap_webp_load(Instance *caller, int *params);
+int modmap_webp_load_bg(Instance *caller, int *params);
+int modmap_pcx_load(Instance *caller, int *params);
+int modmap_pcx_load_bg(Instance *caller, int *params);
+int modmap_image_load(Instance *caller, int *params);
+int modmap_png_save(Instance *caller, int *params);

@@ -1,5 +1,6 @@
 // Definition tables of mod_map: map, library, colour and font functions.
 #include "core/dcb.h"
+#include "modules/mod_map/map_fonts.h"
 #include "modules/mod_map/mod_map.h"
 #include "modules/modules.h"
 
@@ -28,8 +29,7 @@ const char mod_map_globals_def[] = "";
 
 const char mod_map_locals_def[] = "";
 
-// The functions of graphs without files, in the module's table order (the
-// file, font and glyph functions are added with their loaders).
+// The module's functions in table order.
 const ExportedFunction mod_map_exported_functions[] = {
     {"MAP_BLOCK_COPY", "IIIIIIIIII", TYPE_INT, modmap_map_block_copy},
     {"MAP_PUT", "IIIII", TYPE_INT, modmap_map_put},
@@ -44,10 +44,16 @@ const ExportedFunction mod_map_exported_functions[] = {
     {"MAP_XPUTNP", "IIIIIIIIII", TYPE_INT, modmap_map_xputnp},
     {"MAP_DEL", "II", TYPE_INT, modmap_map_unload},
     {"MAP_UNLOAD", "II", TYPE_INT, modmap_map_unload},
+    {"MAP_LOAD", "S", TYPE_INT, modmap_map_load},
+    {"MAP_LOAD", "SP", TYPE_INT, modmap_map_load_bg},
+    {"MAP_SAVE", "IIS", TYPE_INT, modmap_map_save},
     {"MAP_BUFFER", "II", TYPE_POINTER, modmap_map_buffer},
     {"FPG_ADD", "IIII", TYPE_INT, modmap_fpg_add},
     {"FPG_NEW", "", TYPE_INT, modmap_fpg_new},
     {"FPG_EXISTS", "I", TYPE_INT, modmap_fpg_exists},
+    {"FPG_LOAD", "S", TYPE_INT, modmap_fpg_load},
+    {"FPG_LOAD", "SP", TYPE_INT, modmap_fpg_load_bg},
+    {"FPG_SAVE", "IS", TYPE_INT, modmap_fpg_save},
     {"FPG_DEL", "I", TYPE_INT, modmap_fpg_unload},
     {"FPG_UNLOAD", "I", TYPE_INT, modmap_fpg_unload},
     {"RGB", "BBBI", TYPE_INT, modmap_rgb_depth},
@@ -70,6 +76,31 @@ const ExportedFunction mod_map_exported_functions[] = {
     {"POINT_GET", "IIIPP", TYPE_INT, modmap_point_get},
     {"POINT_SET", "IIIII", TYPE_INT, modmap_point_set},
     {"CENTER_SET", "IIII", TYPE_INT, modmap_center_set},
+    {"FNT_LOAD", "S", TYPE_INT, modmap_fnt_load},
+    {"FNT_LOAD", "SP", TYPE_INT, modmap_fnt_load_bg},
+    {"FNT_UNLOAD", "I", TYPE_INT, modmap_fnt_unload},
+    {"FNT_SAVE", "IS", TYPE_INT, modmap_fnt_save},
+    {"FNT_NEW", "I", TYPE_INT, modmap_fnt_new},
+    {"FNT_NEW", "II", TYPE_INT, modmap_fnt_new_charset},
+    {"FNT_NEW", "IIIIIIII", TYPE_INT, modmap_fnt_new_from_bitmap},
+    {"TTF_LOAD", "S", TYPE_INT, modmap_ttf_load},
+    {"TTF_SET_SIZE", "II", TYPE_INT, modmap_ttf_set_size},
+    {"TTF_GET_FAMILY", "I", TYPE_STRING, modmap_ttf_get_family},
+    {"TTF_GET_STYLE", "I", TYPE_STRING, modmap_ttf_get_style},
+    {"BDF_LOAD", "S", TYPE_INT, modmap_bdf_load},
+    {"BDF_LOAD", "SP", TYPE_INT, modmap_bdf_load_bg},
+    {"GLYPH_GET", "II", TYPE_INT, modmap_glyph_get},
+    {"GLYPH_SET", "IIII", TYPE_INT, modmap_glyph_set},
+    {"PNG_LOAD", "S", TYPE_INT, modmap_png_load},
+    {"PNG_LOAD", "SP", TYPE_INT, modmap_png_load_bg},
+    {"JPG_LOAD", "S", TYPE_INT, modmap_jpg_load},
+    {"JPG_LOAD", "SP", TYPE_INT, modmap_jpg_load_bg},
+    {"WEBP_LOAD", "S", TYPE_INT, modmap_webp_load},
+    {"WEBP_LOAD", "SP", TYPE_INT, modmap_webp_load_bg},
+    {"IMAGE_LOAD", "S", TYPE_INT, modmap_image_load},
+    {"PCX_LOAD", "S", TYPE_INT, modmap_pcx_load},
+    {"PCX_LOAD", "SP", TYPE_INT, modmap_pcx_load_bg},
+    {"PNG_SAVE", "IIS", TYPE_INT, modmap_png_save},
     {nullptr, nullptr, 0, nullptr},
 };
 

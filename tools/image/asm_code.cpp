@@ -209,6 +209,8 @@ bool Assembler::syscall_operand(const Tokens &t, size_t first, int line, uint32_
         break;
     }
     auto found = asm_find_functions(modules_, name, sig);
+    if (have_sig && sig.empty())  // "" names the form without parameters, not any form
+        std::erase_if(found, [](const FoundFunction &f) { return f.fn->paramtypes && *f.fn->paramtypes; });
     if (found.empty()) {
         auto elsewhere = asm_find_functions(asm_all_modules(), name, sig);
         if (!elsewhere.empty())

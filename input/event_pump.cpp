@@ -1,0 +1,30 @@
+// libsdlhandler: the per-frame event pump.
+#include "input/event_pump.h"
+
+#include <SDL.h>
+
+namespace {
+
+// Inclusive ranges of event kinds that no module takes from the queue.
+struct EventRange {
+    Uint32 first, last;
+};
+
+constexpr EventRange dropped_events[] = {
+    {SDL_SYSWMEVENT, SDL_SYSWMEVENT},
+    {SDL_TEXTEDITING, SDL_TEXTEDITING_EXT},       // text input, key-map changes
+    {SDL_JOYAXISMOTION, SDL_FINGERDOWN - 1},      // joystick and game controller
+    {SDL_DOLLARGESTURE, SDL_LASTEVENT},           // gestures, clipboard, drop ... user
+};
+
+}  // namespace
+
+HandlerHook libsdlhandler_handler_hooks[] = {
+    {5000, dump_new_events},
+    {0, nullptr},
+};
+
+void dump_new_events(void) {
+    for (const EventRange &r : dropped_events) SDL_FlushEvents(r.first, r.last);
+    SDL_PumpEvents();
+}

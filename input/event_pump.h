@@ -1,0 +1,18 @@
+// The event pump of libsdlhandler: once per frame it drops the event kinds
+// no module reads and fetches new events from the system. The hooks that
+// follow it in the same frame (keyboard 4900, mouse 4800, window 4700) take
+// their kinds out of the queue; touch (5500) takes the finger events at the
+// start of the next frame's hooks. Main thread only.
+#pragma once
+
+#include "core/sysproc.h"
+
+// Handler hook (priority 5000). Removes system-window, text input and
+// editing, key-map change, joystick (axis, ball, hat, button, hot-plug,
+// battery), game-controller, gesture, clipboard, drop, audio-device,
+// sensor, render and user events, then pumps. Joystick and controller
+// state is read by polling, so removing their events every frame keeps them
+// from filling SDL's queue without losing anything.
+void dump_new_events(void);
+
+extern HandlerHook libsdlhandler_handler_hooks[];

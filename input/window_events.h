@@ -1,0 +1,15 @@
+// The window events of libwm: the quit request and the window's state as
+// the globals exit_status, window_status, focus_status and mouse_status.
+// exit_status is 1 only during the frame after a quit request; the others
+// keep their last value. Main thread only.
+#pragma once
+
+#include "core/sysproc.h"
+
+// Handler hook (priority 4700): resets exit_status, then takes every event
+// from SDL_QUIT through SDL_WINDOWEVENT out of the queue (application
+// life-cycle, locale and display events are dropped). A restored window
+// gets the current mode applied again when a mode has been set.
+void wm_events(void);
+
+extern HandlerHook libwm_handler_hooks[];
