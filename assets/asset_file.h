@@ -49,7 +49,8 @@ bool gr_asset_read_rows(FileHandle *f, Graph *g, bool whole_small_rows);
 // nothing could be written.
 bool gr_asset_write_rows(FileHandle *f, const Graph *g);
 // Fewest bytes the rows of a graph of this size can come from (every row
-// whole but the last, which holds at least one pixel word).
+// whole but the last, which holds at least one pixel word); sizes beyond
+// any file saturate at 2^50.
 int64_t gr_asset_min_row_bytes(int64_t width, int64_t height, int depth);
 
 // The colours an 8-bit graph is saved with: its palette, else the system

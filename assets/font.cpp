@@ -55,19 +55,18 @@ int gr_font_new(int charset, int bpp, int type) {
     return id;
 }
 
-// Destroys a glyph graph; one registered in the system library is removed
-// from it as well.
-static void glyph_graph_destroy(Graph *g) {
+void font_glyph_release(Font *f, int i) {
+    Graph *g = f->glyph[i].bitmap;
+    f->glyph[i].bitmap = nullptr;
+    bitmap_destroy(f->tinted[i]);
+    f->tinted[i] = nullptr;
     if (!g) return;
-    if (g->code >= 1000 && bitmap_get(0, g->code) == g) {
-        grlib_unload_map(0, g->code);
-        return;
-    }
-    bitmap_destroy(g);
+    if (g->code >= 1000 && bitmap_get(0, g->code) == g) grlib_unload_map(0, g->code);
+    else bitmap_destroy(g);
 }
 
 static void font_free(Font *f) {
-    for (FontGlyph &gl : f->glyph) glyph_graph_destroy(gl.bitmap);
+    for (int i = 0; i < 256; i++) font_glyph_release(f, i);
     if (f->face) FT_Done_Face(f->face);
     free(f->face_data);
     free(f);

@@ -37,6 +37,11 @@ struct Font {
     int32_t maxheight;             // 0: not yet known
     int32_t maxwidth;
     int32_t charset;               // CHARSET_ISO8859 / CHARSET_CP850
+    // Drawing copies of glyphs that have no textures of their own (TrueType
+    // coverage, 1-bit), 32-bit in the colour they were made for. Main thread
+    // only; dropped whenever the glyph's graph changes.
+    Graph *tinted[256];
+    uint32_t tinted_colour[256];
 };
 
 extern Font *fonts[FONT_SLOTS];
@@ -75,6 +80,10 @@ int gr_font_ttf_loadfromdata(const uint8_t *bytes, long size);
 void render_glyphs(int id);
 // New pixel size for a TrueType font: 0, or -1 (no such font, FreeType error).
 int gr_font_ttf_set_size(int id, int size);
+
+// Destroys glyph i's graph (removing it from the system library when it is
+// registered there) and its drawing copy; the glyph is left without graph.
+void font_glyph_release(Font *f, int i);
 
 // Internal: the space glyph takes glyph 106's advance when it has none.
 void font_fix_space_advance(Font *f);

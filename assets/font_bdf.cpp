@@ -8,8 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include <SDL.h>
-
+#include "assets/asset_file.h"
 #include "assets/font.h"
 #include "files/file.h"
 #include "graphics/bitmap.h"
@@ -67,7 +66,7 @@ bool read_bitmap(FileHandle *fp, Graph *g, char *buf) {
 int fail(FileHandle *fp, int id, const char *path, const char *why) {
     file_close(fp);
     if (id >= 0) gr_font_destroy(id);
-    if (why) SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "BDF font '%s': %s\n", path, why);
+    if (why) gr_asset_error("BDF font", path, why);
     return -1;
 }
 
@@ -75,7 +74,7 @@ int fail(FileHandle *fp, int id, const char *path, const char *why) {
 
 int gr_load_bdf(const char *path) {
     if (!path) return -1;
-    FileHandle *fp = file_open(path, "r");
+    FileHandle *fp = file_open(path, "rb");   // binary, so that packed files are found too
     if (!fp) return -1;
     int id = gr_font_new(CHARSET_ISO8859, 1, FONT_BITMAP);
     if (id < 0) return fail(fp, -1, path, nullptr);
@@ -111,8 +110,7 @@ int gr_load_bdf(const char *path) {
             gl.xoffset = cur.bbx[2];
             gl.yoffset = -(cur.bbx[3] + cur.bbx[1]);
             if (gl.yoffset < min_yoffset) min_yoffset = gl.yoffset;
-            bitmap_destroy(gl.bitmap);
-            gl.bitmap = nullptr;
+            font_glyph_release(f, cur.code);
             int width = (cur.bbx[0] + 7) / 8 * 8;
             Graph *g = bitmap_new(cur.code, width ? width : 8, cur.bbx[1], 1);
             if (!g) return fail(fp, id, path, "out of memory");

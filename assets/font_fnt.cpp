@@ -6,13 +6,13 @@
 // and the glyph rows. A file whose glyph entries describe more pixel data
 // than the file holds, or negative sizes, is refused as damaged; a short
 // glyph row only ends that glyph's reading (the rest stays blank).
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include <SDL.h>
-
+#include "assets/asset_file.h"
 #include "assets/font.h"
-#include "core/bgload.h"
+#include "assets/pal.h"
 #include "files/file.h"
 #include "graphics/bitmap.h"
 #include "graphics/palette.h"
@@ -21,8 +21,6 @@
 namespace {
 
 constexpr uint8_t FONT_MAGIC_TAIL[4] = {0x1A, 0x0D, 0x0A, 0x00};
-constexpr int PALETTE_BYTES = 768;
-constexpr int GAMMA_BYTES = 576;
 constexpr int FNX_ENTRY_WORDS = 7;
 constexpr int FNT_ENTRY_WORDS = 4;
 constexpr int GLYPH_MAX_SIDE = 32767;
@@ -32,26 +30,6 @@ struct GlyphEntry {
 };
 
 int row_bytes_of(int width, int bpp) { return (int)(((int64_t)width * bpp + 7) / 8); }
-
-// Palette section (6-bit components) and gamma block; none when short.
-// The first 8-bit asset installs a copy as the system palette.
-Palette *read_palette_section(FileHandle *fp) {
-    uint8_t rgb[PALETTE_BYTES];
-    if (file_read(fp, rgb, PALETTE_BYTES) < PALETTE_BYTES) return nullptr;
-    for (uint8_t &b : rgb) b = (uint8_t)((b * 4) & 0xFC);
-    Palette *p = pal_new_rgb(rgb);
-    if (!p) return nullptr;
-    pal_refresh(p);
-    {
-        RegistryLock lock;
-        if (sys_pixel_format && !sys_pixel_format->palette) {
-            sys_pixel_format->palette = pal_new(p);
-            palette_changed = 1;
-        }
-    }
-    file_seek(fp, GAMMA_BYTES, SEEK_CUR);
-    return p;
-}
 
 bool read_entries(FileHandle *fp, bool fnx, GlyphEntry *e) {
     if (fnx) {
@@ -87,7 +65,7 @@ bool entries_plausible(const GlyphEntry *e, int bpp, int64_t file_bytes) {
 int fail(FileHandle *fp, Palette *pal, const char *path, const char *why) {
     if (pal) pal_destroy(pal);
     file_close(fp);
-    if (why) SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Font file '%s': %s\n", path, why);
+    if (why) gr_asset_error("Font file", path, why);
     return -1;
 }
 
@@ -107,7 +85,7 @@ int gr_font_load(const char *path) {
         return fail(fp, nullptr, path, "unsupported depth");
     Palette *pal = nullptr;
     if (header[7] == 0 || header[7] == 8) {
-        pal = read_palette_section(fp);
+        pal = gr_read_pal_with_gamma(fp);
         if (!pal) return fail(fp, nullptr, path, "truncated palette");
     }
     if (bpp == 0) bpp = 8;
@@ -161,9 +139,7 @@ int gr_font_save(int id, const char *path) {
         for (const FontGlyph &gl : f->glyph)
             if (gl.bitmap && gl.bitmap->format->palette) { rgb = gl.bitmap->format->palette->rgb; break; }
         if (!rgb) rgb = gr_system_palette() ? gr_system_palette()->rgb : default_palette;
-        uint8_t section[PALETTE_BYTES + GAMMA_BYTES] = {};
-        for (int i = 0; i < PALETTE_BYTES; i++) section[i] = rgb[i] >> 2;
-        ok = ok && file_write(fp, section, sizeof section) == (int)sizeof section;
+        ok = ok && gr_asset_write_palette(fp, rgb);
         data_offset = 8524;
     }
     int32_t table[256 * FNX_ENTRY_WORDS] = {};

@@ -57,8 +57,7 @@ void render_glyphs(int id) {
     FT_Face face = f->face;
     for (int i = 0; i < 256; i++) {
         FontGlyph &gl = f->glyph[i];
-        bitmap_destroy(gl.bitmap);
-        gl.bitmap = nullptr;
+        font_glyph_release(f, i);
         FT_UInt index = FT_Get_Char_Index(face, cp850_to_utf8[i]);
         if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT)) continue;
         FT_GlyphSlot slot = face->glyph;

@@ -48,6 +48,9 @@ struct FpgLoad {
     Palette *palette;   // the loader's own use of the shared 8-bit palette
     int library;
     const char *why;
+    int64_t file_bytes;   // measured once: sizing a gzip file decompresses it
+
+    int64_t remaining() const { return file_bytes - file_pos(f); }
 };
 
 bool read_points(FpgLoad &l, Graph *g, int n) {
@@ -69,7 +72,7 @@ bool read_points(FpgLoad &l, Graph *g, int n) {
 Graph *read_graph(FpgLoad &l, const RecordHeader &h) {
     l.why = "bad graph size or point count";
     const int64_t needed = 4 * (int64_t)h.points + gr_asset_min_row_bytes(h.width, h.height, l.depth);
-    if (h.points < 0 || h.width <= 0 || h.height <= 0 || gr_asset_remaining(l.f) < needed) return nullptr;
+    if (h.points < 0 || h.width <= 0 || h.height <= 0 || l.remaining() < needed) return nullptr;
     Graph *g = bitmap_new(h.code, h.width, h.height, l.depth);
     l.why = "no memory for a graph";
     if (!g) return nullptr;
@@ -156,7 +159,7 @@ bool write_fpg(FileHandle *f, const GraphLib *lib, int limit, int depth, const P
 int gr_load_fpg(const char *path) {
     FileHandle *f = file_open(path, "rb");
     if (!f) return -1;
-    FpgLoad l = {f, path, 0, nullptr, grlib_new(), nullptr};
+    FpgLoad l = {f, path, 0, nullptr, grlib_new(), nullptr, file_size(f)};
     if (l.library < 0) {
         file_close(f);
         return -1;

@@ -2,10 +2,12 @@
 //
 // Bitmap glyphs are placed with their top-left corner at (pen + xoffset,
 // y + yoffset); TrueType glyphs with their top at the line's ascent minus
-// the glyph's bitmap top. Glyph graphs that have no textures (1- and 8-bit,
-// and TrueType coverage) are drawn through a temporary 32-bit graph: the
-// drawing colour where a 1-bit glyph is set, the palette colour of an 8-bit
-// glyph, or the drawing colour with the coverage as alpha.
+// the glyph's bitmap top. Glyph graphs that cannot be drawn as they are
+// (TrueType coverage anywhere, 1- and 8-bit glyphs on the screen) are drawn
+// through a 32-bit copy: the drawing colour with the coverage as alpha, the
+// drawing colour where a 1-bit glyph is set, or an 8-bit glyph's palette
+// colours. Coverage and 1-bit copies stay with the font until the glyph or
+// the colour changes, so a text shown every frame is not rebuilt.
 #include "assets/text.h"
 
 #include <algorithm>
@@ -71,13 +73,10 @@ int ttf_kerning(const Font *f, int prev, uint8_t c) {
     return (int)(k.x >> 6);
 }
 
-// A 32-bit copy of a glyph that needs no textures of its own: coverage
-// (TrueType) or 1-bit glyphs in the drawing colour, 8-bit glyphs in their
-// palette's colours; none when out of memory.
-Graph *glyph_argb(const Graph *glyph, bool coverage) {
-    Graph *g = bitmap_new(0, (int)glyph->width, (int)glyph->height, 32);
-    if (!g) return nullptr;
-    bitmap_add_cpoint(g, 0, 0);
+// Fills a 32-bit copy of a glyph that needs no textures of its own:
+// coverage (TrueType) or 1-bit glyphs in the drawing colour, 8-bit glyphs in
+// their palette's colours.
+void fill_argb(Graph *g, const Graph *glyph, bool coverage) {
     const int depth = glyph->format->depth;
     const Palette *pal = glyph->format->palette ? glyph->format->palette : gr_system_palette();
     const uint8_t *rgb = pal ? pal->rgb : default_palette;
@@ -96,23 +95,58 @@ Graph *glyph_argb(const Graph *glyph, bool coverage) {
         }
     }
     g->texture_stale = 1;
+    g->modified = GRAPH_PIXELS_WRITTEN;
+}
+
+Graph *new_argb(const Graph *glyph) {
+    Graph *g = bitmap_new(0, (int)glyph->width, (int)glyph->height, 32);
+    if (g) bitmap_add_cpoint(g, 0, 0);
     return g;
+}
+
+// The 32-bit copy of glyph i to draw; coverage and 1-bit copies are kept in
+// the font for the colour they were made in, 8-bit copies are made for one
+// draw (*temporary set). None when out of memory.
+Graph *glyph_copy(Font *f, int i, bool coverage, bool *temporary) {
+    const Graph *glyph = f->glyph[i].bitmap;
+    *temporary = !coverage && glyph->format->depth != 1;
+    if (*temporary) {
+        Graph *g = new_argb(glyph);
+        if (g) fill_argb(g, glyph, false);
+        return g;
+    }
+    Graph *&cached = f->tinted[i];
+    if (cached && (cached->width != glyph->width || cached->height != glyph->height)) {
+        bitmap_destroy(cached);
+        cached = nullptr;
+    }
+    if (!cached) {
+        cached = new_argb(glyph);
+        if (!cached) return nullptr;
+    } else if (f->tinted_colour[i] == pixel_color32) {
+        return cached;
+    }
+    fill_argb(cached, glyph, coverage);
+    f->tinted_colour[i] = pixel_color32;
+    return cached;
 }
 
 bool needs_argb(const Graph *dest, const Graph *glyph) {
     return (!dest || dest == scrbitmap) && glyph->format->depth < 16;
 }
 
-// Draws one glyph graph with its top-left corner at (x, y); false when out of memory.
-bool put_glyph(Graph *dest, const Region *clip, int x, int y, int flags, Graph *glyph, bool coverage) {
+// Draws glyph i with its top-left corner at (x, y); false when out of memory.
+bool put_glyph(Graph *dest, const Region *clip, int x, int y, int flags, Font *f, int i, bool coverage) {
+    Graph *glyph = f->glyph[i].bitmap;
     if (!coverage && !needs_argb(dest, glyph)) {
         gr_blit(dest, clip, x, y, flags, 255, 255, 255, glyph);
         return true;
     }
-    Graph *g = glyph_argb(glyph, coverage);
+    bool temporary;
+    Graph *g = glyph_copy(f, i, coverage, &temporary);
     if (!g) return false;
     gr_blit(dest, clip, x, y, flags, 255, 255, 255, g);
-    bitmap_destroy(g);
+    if (temporary) bitmap_destroy(g);
     return true;
 }
 
@@ -206,7 +240,7 @@ int gr_text_put(Graph *dest, const Region *clip, int font, int x, int y, const c
         FontGlyph &gl = f->glyph[i];
         if (gl.bitmap) {
             int gy = ttf ? y + e.ascent - gl.yoffset : y + gl.yoffset;
-            if (!put_glyph(dest, clip, pen + gl.xoffset, gy, flags, gl.bitmap, ttf)) {
+            if (!put_glyph(dest, clip, pen + gl.xoffset, gy, flags, f, i, ttf)) {
                 result = -1;
                 break;
             }

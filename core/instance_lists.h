@@ -38,8 +38,8 @@ inline int next_id() {
 // (a called function that returns without yielding) is never filed there.
 constexpr int PENDING_MAX = 64;
 constexpr int UNFILED = INT32_MIN;   // last_priority of a pending instance
-extern Instance *pending[PENDING_MAX];
-extern int pending_count;
+__attribute__((visibility("hidden"))) extern Instance *pending[PENDING_MAX];
+__attribute__((visibility("hidden"))) extern int pending_count;
 __attribute__((visibility("hidden"))) void file_pending_slow();   // instance.cpp
 inline void file_pending() {
     if (pending_count) file_pending_slow();

@@ -96,13 +96,7 @@ int modmap_glyph_set(Instance *, int *params) {
     int c = params[1] & 0xff;
     if (f->charset == CHARSET_ISO8859) c = iso88591_to_cp850[c];
     FontGlyph &gl = f->glyph[c];
-    if (gl.bitmap) {
-        if (gl.bitmap->code >= 1000 && bitmap_get(0, gl.bitmap->code) == gl.bitmap)
-            grlib_unload_map(0, gl.bitmap->code);
-        else
-            bitmap_destroy(gl.bitmap);
-        gl.bitmap = nullptr;
-    }
+    font_glyph_release(f, c);
     Graph *copy = bitmap_clone(src);
     if (copy) {
         copy->code = bitmap_next_code();

@@ -33,14 +33,9 @@ int kind_of(const TypeDesc &t) {
 int write_static(int *params, bool with_z) {
     int sid = params[with_z ? 5 : 4];
     const char *s = string_get(sid);
-    int id = 0;
-    if (s && *s) {
-        id = with_z ? gr_text_new2(params[0], params[1], params[2], params[3], params[4], s)
-                    : gr_text_new(params[0], params[1], params[2], params[3], s);
-    } else if (s) {
-        id = with_z ? gr_text_new2(params[0], params[1], params[2], params[3], params[4], "")
-                    : gr_text_new(params[0], params[1], params[2], params[3], "");
-    }
+    int id = !s ? 0
+             : with_z ? gr_text_new2(params[0], params[1], params[2], params[3], params[4], s)
+                      : gr_text_new(params[0], params[1], params[2], params[3], s);
     string_discard(sid);
     return id;
 }

@@ -102,6 +102,21 @@ TEST_F(FontFiles, FnxRoundTripKeepsGlyphsOffsetsAdvancesAndCharset) {
         EXPECT_EQ(f->glyph[200].xadvance, 9);
         EXPECT_EQ(f->glyph[200].bitmap, nullptr);
         EXPECT_EQ(f->glyph[' '].xadvance, 4) << "space takes the advance of glyph 106";
+        if (c.bpp == 8) {
+            // The same file gzip-compressed reads back alike.
+            std::vector<uint8_t> bytes(8524 + 7 * rb + 9 * rbj);
+            FileHandle *in = file_open(path.c_str(), "rb0");
+            ASSERT_EQ(file_read(in, bytes.data(), (int)bytes.size()), (int)bytes.size());
+            file_close(in);
+            std::string gz = temp_path("rt.fnx.gz");
+            FileHandle *out = file_open(gz.c_str(), "wb");
+            file_write(out, bytes.data(), (int)bytes.size());
+            file_close(out);
+            int z = gr_font_load(gz.c_str());
+            ASSERT_GT(z, 0);
+            EXPECT_EQ(gr_font_get(z)->glyph['j'].bitmap->height, 9u);
+            gr_font_destroy(z);
+        }
         gr_font_destroy(back);
         gr_font_destroy(id);
     }

@@ -29,7 +29,7 @@ protected:
     static void write_file(const std::string &path, const std::vector<uint8_t> &bytes) {
         FILE *f = fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        fwrite(bytes.data(), 1, bytes.size(), f);
+        if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
         fclose(f);
     }
     static void write_text(const std::string &path, const char *text) {
@@ -57,8 +57,8 @@ protected:
     // Sets glyph c of a font to a solid w x h graph with offsets and advance.
     static void set_glyph(int font, int c, int w, int h, int xo, int yo, int xadv, uint32_t value = 1) {
         Font *f = gr_font_get(font);
+        font_glyph_release(f, c);
         FontGlyph &gl = f->glyph[c];
-        bitmap_destroy(gl.bitmap);
         gl.bitmap = solid_glyph(c, w, h, f->bpp, value);
         gl.xoffset = xo, gl.yoffset = yo, gl.xadvance = xadv, gl.yadvance = 0;
     }

@@ -1,8 +1,11 @@
 // The audio device: rate steps, output channels, mixing channels written
 // back, opening on demand, closed-device answers and a device that cannot
-// open; and the handle tables' numbering.
+// open; the handle tables' numbering; the module's function table.
+#include <set>
+
 #include "media/sound_handles.h"
 #include "modules/mod_sound/mod_sound.h"
+#include "modules/modules.h"
 #include "sound_test_support.h"
 
 using namespace soundtest;
@@ -129,6 +132,26 @@ TEST(SoundHandles, HandlesStartAt1StayStableAndReuseTheLowestFreedEntry) {
     EXPECT_EQ(table.count(), 0);
     EXPECT_EQ(table.put(&objects[0]), 1);
     table.clear([](void *) {});
+}
+
+TEST(SoundModuleTable, EveryFunctionIsPresentOnceWithItsSignature) {
+    const std::set<std::string> expected = {
+        "SOUND_INIT/", "SOUND_CLOSE/", "SONG_LOAD/S", "SONG_LOAD/SP", "SONG_UNLOAD/I",
+        "SONG_UNLOAD/P", "SONG_PLAY/II", "SONG_STOP/", "SONG_PAUSE/", "SONG_RESUME/",
+        "SONG_SET_VOLUME/I", "SONG_IS_PLAYING/", "SOUND_LOAD/S", "SOUND_LOAD/SP",
+        "SOUND_UNLOAD/I", "SOUND_UNLOAD/P", "SOUND_PLAY/II", "SOUND_PLAY/III", "SOUND_STOP/I",
+        "SOUND_PAUSE/I", "SOUND_RESUME/I", "SOUND_IS_PLAYING/I", "MUSIC_FADE_IN/III",
+        "MUSIC_FADE_OUT/I", "WAV_SET_VOLUME/II", "CHANNEL_SET_VOLUME/II", "CHANNELS_RESERVE/I",
+        "CHANNEL_SET_PANNING/III", "CHANNEL_SET_POSITION/III", "CHANNEL_SET_DISTANCE/II",
+        "STEREO_REVERSE/II", "MUSIC_SET_POSITION/F"};
+    std::set<std::string> seen;
+    std::set<SysFunc> natives;
+    for (const ExportedFunction *f = mod_sound_exported_functions; f->name; f++) {
+        EXPECT_TRUE(seen.insert(std::string(f->name) + "/" + f->paramtypes).second) << f->name;
+        EXPECT_TRUE(natives.insert(f->func).second && f->func) << f->name;
+        EXPECT_EQ(f->type, TYPE_INT) << f->name;
+    }
+    EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

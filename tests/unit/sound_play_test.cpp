@@ -276,7 +276,7 @@ TEST_F(SoundPlay, BackgroundLoadsOpenTheDeviceAndShareTheTablesWithTheMainThread
         vars[i] = var(0);
         SysFunc load = i % 2 ? modsound_song_load_bg : modsound_sound_load_bg;
         EXPECT_EQ(call(load, {libtest::arg((i % 2 ? song_path : path).c_str()), vars[i]}), 0);
-        EXPECT_EQ(*at<int>(vars[i]), -2);
+        EXPECT_NE(*at<int>(vars[i]), 0);  // -2 until the load is done, then its handle
     }
     std::vector<int> main_sounds;
     for (int i = 0; i < 4; i++) main_sounds.push_back(load_sound(path));

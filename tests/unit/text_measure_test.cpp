@@ -95,6 +95,19 @@ TEST_F(TextMeasure, TrueTypeDrawsCoverageInTheTextColour) {
             }
     EXPECT_GT(opaque, 20);
     EXPECT_EQ(top, 0) << "the tallest glyph's top is at the pen's y";
+    // A second draw in another colour is not served from the white copy.
+    memset(g->data, 0, (size_t)g->pitch * g->height);
+    gr_text_setcolor(gr_rgb(0, 0, 255));
+    gr_text_put(g, nullptr, 0, 0, 0, "H");
+    int blue = 0, other = 0;
+    for (int y = 0; y < 30; y++)
+        for (int x = 0; x < 40; x++) {
+            uint32_t p = pixel<uint32_t>(g, x, y);
+            if ((p & 0xF0F0F0F0u) == 0xF00000F0u) blue++;
+            else if (p & 0x00FFFF00u) other++;
+        }
+    EXPECT_EQ(blue, opaque);
+    EXPECT_EQ(other, 0);
     bitmap_destroy(g);
 }
 

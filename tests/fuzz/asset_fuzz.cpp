@@ -1,0 +1,67 @@
+// Fuzz target: the asset loaders (FPG, MAP, PAL, PCX, PNG, JPEG, WebP) over
+// arbitrary bytes.
+//
+// The first byte picks the loader; the rest is written to a file in a work
+// folder of our own and loaded through the file layer. After each input the
+// graphics core and every palette are released, so each input runs against
+// the same state.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "assets/fpg.h"
+#include "assets/jpeg.h"
+#include "assets/map.h"
+#include "assets/pal.h"
+#include "assets/pcx.h"
+#include "assets/png.h"
+#include "assets/webp.h"
+#include "graphics/grbase.h"
+#include "graphics/palette.h"
+
+namespace {
+
+void silent_log(void *, int, SDL_LogPriority, const char *) {}
+
+char work_dir[] = "/tmp/orv_asset_fuzz_XXXXXX";
+
+void remove_work_dir() {
+    if (chdir(work_dir) == 0) unlink("in");
+    if (chdir("/") == 0) rmdir(work_dir);
+}
+
+void init_once() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    SDL_LogSetOutputFunction(silent_log, nullptr);
+    if (mkdtemp(work_dir) && chdir(work_dir) == 0) atexit(remove_work_dir);
+}
+
+int load_pal(const char *path) {
+    Palette *p = gr_load_pal(path);
+    pal_destroy(p);
+    return p != nullptr;
+}
+
+int (*const LOADERS[])(const char *) = {gr_load_fpg, gr_load_map, load_pal,    gr_load_pcx,
+                                        gr_load_png, gr_load_jpg, gr_load_webp};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    init_once();
+    if (size < 1) return 0;
+    FILE *f = fopen("in", "wb");
+    if (!f) return 0;
+    fwrite(data + 1, 1, size - 1, f);
+    fclose(f);
+    gr_core_init();
+    LOADERS[data[0] % (sizeof LOADERS / sizeof LOADERS[0])]("in");
+    gr_core_finalize();
+    while (first_palette) pal_destroy(first_palette);
+    return 0;
+}
