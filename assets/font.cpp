@@ -38,6 +38,8 @@ Font *fonts[FONT_SLOTS];
 int font_count = 0;
 FT_Library font_library = nullptr;
 
+static bool font_pending[FONT_SLOTS];   // being filled by a loader (see font.h)
+
 int gr_font_new(int charset, int bpp, int type) {
     if (type == FONT_TRUETYPE && bpp != 32) return -1;
     Font *f = (Font *)calloc(1, sizeof(Font));
@@ -72,22 +74,45 @@ static void font_free(Font *f) {
     free(f);
 }
 
-void gr_font_destroy(int id) {
+// Removes the font from the table and frees it; pending fonts only when `any`.
+static void font_remove(int id, bool any) {
     Font *f;
     {
         RegistryLock lock;
-        if (id < 0 || id >= font_count || !fonts[id]) return;
+        if (id < 0 || id >= font_count || !fonts[id] || (font_pending[id] && !any)) return;
         f = fonts[id];
         fonts[id] = nullptr;
+        font_pending[id] = false;
         while (font_count > 0 && !fonts[font_count - 1]) font_count--;
     }
     font_free(f);
 }
 
+void gr_font_destroy(int id) { font_remove(id, false); }
+void font_discard(int id) { font_remove(id, true); }
+
 Font *gr_font_get(int id) {
     if (id < 0 || id >= FONT_SLOTS) return nullptr;
     RegistryLock lock;
+    return font_pending[id] ? nullptr : fonts[id];
+}
+
+Font *font_record(int id) {
+    if (id < 0 || id >= FONT_SLOTS) return nullptr;
+    RegistryLock lock;
     return fonts[id];
+}
+
+int font_new_pending(int charset, int bpp, int type) {
+    RegistryLock lock;
+    int id = gr_font_new(charset, bpp, type);
+    if (id >= 0) font_pending[id] = true;
+    return id;
+}
+
+void font_publish(int id) {
+    RegistryLock lock;
+    if (id >= 0 && id < FONT_SLOTS) font_pending[id] = false;
 }
 
 void font_fix_space_advance(Font *f) {
@@ -182,21 +207,16 @@ int gr_font_newfrombitmap(Graph *graph, int charset, int width, int height,
 
 // ---- system font and module life ---------------------------------------------
 
+// The whole replacement runs under the registry lock, so that no loader
+// takes id 0 or moves font_count while it happens.
 int gr_font_systemfont() {
-    int saved;
-    {
-        RegistryLock lock;
-        saved = font_count;
-    }
+    RegistryLock lock;
+    int saved = font_count;
     gr_font_destroy(0);
-    int id;
-    {
-        RegistryLock lock;
-        if (fonts[0]) return 0;   // still present: nothing to replace it with
-        font_count = 0;
-        id = gr_font_ttf_loadfromdata(default_font, default_font_size());
-        if (saved > font_count) font_count = saved;
-    }
+    if (fonts[0]) return 0;   // still being loaded: left alone
+    font_count = 0;
+    int id = gr_font_ttf_loadfromdata(default_font, default_font_size());
+    if (saved > font_count) font_count = saved;
     return id == 0 ? 1 : 0;
 }
 
@@ -210,7 +230,7 @@ void gr_font_init() {
 }
 
 void gr_font_shutdown() {
-    for (int i = 0; i < FONT_SLOTS; i++) gr_font_destroy(i);
+    for (int i = 0; i < FONT_SLOTS; i++) font_discard(i);
     RegistryLock lock;
     font_count = 0;
     if (font_library) FT_Done_FreeType(font_library);

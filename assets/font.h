@@ -85,5 +85,16 @@ int gr_font_ttf_set_size(int id, int size);
 // registered there) and its drawing copy; the glyph is left without graph.
 void font_glyph_release(Font *f, int i);
 
-// Internal: the space glyph takes glyph 106's advance when it has none.
+// Internal to the loaders. A loader's font is pending while it is being
+// filled: it holds its id, but gr_font_get answers none for it and
+// gr_font_destroy leaves it alone, so texts and scripts on the main thread
+// never see a half-made font. font_publish makes it visible; font_discard
+// destroys it (failure). font_record reaches a font whether pending or not.
+int font_new_pending(int charset, int bpp, int type);
+Font *font_record(int id);
+void font_publish(int id);
+void font_discard(int id);
+// Renders the glyphs of a TrueType font record (see render_glyphs).
+void font_render_glyphs(Font *f);
+// The space glyph takes glyph 106's advance when it has none.
 void font_fix_space_advance(Font *f);

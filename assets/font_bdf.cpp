@@ -65,7 +65,7 @@ bool read_bitmap(FileHandle *fp, Graph *g, char *buf) {
 
 int fail(FileHandle *fp, int id, const char *path, const char *why) {
     file_close(fp);
-    if (id >= 0) gr_font_destroy(id);
+    if (id >= 0) font_discard(id);
     if (why) gr_asset_error("BDF font", path, why);
     return -1;
 }
@@ -76,9 +76,9 @@ int gr_load_bdf(const char *path) {
     if (!path) return -1;
     FileHandle *fp = file_open(path, "rb");   // binary, so that packed files are found too
     if (!fp) return -1;
-    int id = gr_font_new(CHARSET_ISO8859, 1, FONT_BITMAP);
+    int id = font_new_pending(CHARSET_ISO8859, 1, FONT_BITMAP);
     if (id < 0) return fail(fp, -1, path, nullptr);
-    Font *f = gr_font_get(id);
+    Font *f = font_record(id);
     std::vector<char> line(LINE_MAX);
     char *buf = line.data();
     int default_adv[2] = {0, 0};
@@ -125,5 +125,6 @@ int gr_load_bdf(const char *path) {
     file_close(fp);
     for (FontGlyph &gl : f->glyph) gl.yoffset -= min_yoffset;
     font_fix_space_advance(f);
+    font_publish(id);
     return id;
 }

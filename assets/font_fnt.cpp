@@ -96,9 +96,9 @@ int gr_font_load(const char *path) {
         return fail(fp, pal, path, "truncated glyph table");
     if (!entries_plausible(e.data(), bpp, file_size(fp)))
         return fail(fp, pal, path, "damaged glyph table");
-    int id = fnx ? gr_font_new(charset, bpp, FONT_BITMAP) : gr_font_new(CHARSET_CP850, 8, FONT_BITMAP);
+    int id = fnx ? font_new_pending(charset, bpp, FONT_BITMAP) : font_new_pending(CHARSET_CP850, 8, FONT_BITMAP);
     if (id < 0) return fail(fp, pal, path, nullptr);
-    Font *f = gr_font_get(id);
+    Font *f = font_record(id);
     for (int i = 0; i < 256; i++) {
         FontGlyph &gl = f->glyph[i];
         gl.xadvance = e[i].xadvance;
@@ -109,7 +109,7 @@ int gr_font_load(const char *path) {
         file_seek(fp, e[i].offset, SEEK_SET);
         Graph *g = bitmap_new(i, e[i].width, e[i].height, f->bpp);
         if (!g) {
-            gr_font_destroy(id);
+            font_discard(id);
             return fail(fp, pal, path, "out of memory");
         }
         memset(g->data, 0, (size_t)g->pitch * g->height);
@@ -123,6 +123,7 @@ int gr_font_load(const char *path) {
     font_fix_space_advance(f);
     if (pal) pal_destroy(pal);
     file_close(fp);
+    font_publish(id);
     return id;
 }
 

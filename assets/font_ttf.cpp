@@ -30,9 +30,9 @@ int gr_font_ttf_load(const char *path) {
 
 int gr_font_ttf_loadfromdata(const uint8_t *bytes, long size) {
     if (!bytes || size <= 0 || !font_library) return -1;
-    int id = gr_font_new(CHARSET_CP850, 32, FONT_TRUETYPE);
+    int id = font_new_pending(CHARSET_CP850, 32, FONT_TRUETYPE);
     if (id < 0) return -1;
-    Font *f = gr_font_get(id);
+    Font *f = font_record(id);
     f->face_data = (uint8_t *)malloc((size_t)size);
     bool ok = f->face_data != nullptr;
     if (ok) {
@@ -43,16 +43,18 @@ int gr_font_ttf_loadfromdata(const uint8_t *bytes, long size) {
     ok = ok && !FT_HAS_VERTICAL(f->face) && FT_IS_SCALABLE(f->face) &&
          FT_Set_Pixel_Sizes(f->face, 20, 20) == 0;
     if (!ok) {
-        gr_font_destroy(id);
+        font_discard(id);
         return -1;
     }
     f->ttf_size = 20;
-    render_glyphs(id);
+    font_render_glyphs(f);
+    font_publish(id);
     return id;
 }
 
-void render_glyphs(int id) {
-    Font *f = gr_font_get(id);
+void render_glyphs(int id) { font_render_glyphs(gr_font_get(id)); }
+
+void font_render_glyphs(Font *f) {
     if (!f || f->type != FONT_TRUETYPE || !f->face) return;
     FT_Face face = f->face;
     for (int i = 0; i < 256; i++) {
@@ -82,6 +84,6 @@ int gr_font_ttf_set_size(int id, int size) {
     if (f->ttf_size == (uint16_t)size) return 0;
     if (size < 1 || FT_Set_Pixel_Sizes(f->face, (FT_UInt)size, (FT_UInt)size)) return -1;
     f->ttf_size = (uint16_t)size;
-    render_glyphs(id);
+    font_render_glyphs(f);
     return 0;
 }

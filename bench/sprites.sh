@@ -8,7 +8,9 @@
 #
 # Each figure is frames / whole-process wall time (start-up, window, the
 # program's processes and exit included), the best of ROUNDS runs (default
-# 5), the two programs alternating. Prints both frame rates and the ratio
+# 5), the two programs alternating. CLOCK=cpu uses the process's CPU time
+# (user + system, all threads; needs GNU time) instead, steadier on a busy
+# machine. Prints both frame rates and the ratio
 # engine / plain. Use a Release build; ORVANE, ORVASM and PLAIN override the
 # tools; SOFT_FRAMES and GL_FRAMES ("frames at 1000, frames at 10000") the
 # run lengths; NO_GL=1 skips the OpenGL figures.
@@ -36,12 +38,20 @@ mkdir -p "$WORK/game"
 "$ORVASM" "$HERE/sprites/sprites.oasm" -o "$WORK/game/main.dcb"
 
 now() { date +%s%N; }
-run_ns() {
-    t0=$(now)
-    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    t1=$(now)
-    echo $((t1 - t0))
-}
+if [ "${CLOCK:-wall}" = cpu ]; then
+    [ -x /usr/bin/time ] || { echo "CLOCK=cpu needs GNU time (/usr/bin/time)" >&2; exit 1; }
+    run_ns() {
+        /usr/bin/time -f "%U %S" -o "$WORK/time" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+        awk '{ printf "%.0f", ($1 + $2) * 1e9 }' "$WORK/time"
+    }
+else
+    run_ns() {
+        t0=$(now)
+        "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+        t1=$(now)
+        echo $((t1 - t0))
+    }
+fi
 min() { if [ -z "$1" ] || [ "$2" -lt "$1" ]; then echo "$2"; else echo "$1"; fi; }
 fps() { awk "BEGIN { printf \"%.1f\", $1 * 1e9 / $2 }"; }
 
@@ -62,7 +72,7 @@ bench() {
         "$label" "$n" "$frames" "$fe" "$fp" "$(awk "BEGIN { printf \"%.3f\", $fe / $fp }")"
 }
 
-echo "whole-process figures, best of $ROUNDS runs"
+echo "whole-process figures (${CLOCK:-wall} time), best of $ROUNDS runs"
 set -- $SOFT_FRAMES
 (
     export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy

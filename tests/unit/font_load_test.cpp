@@ -6,7 +6,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <SDL.h>
+
+#include "core/bgload.h"
 #include "files/file.h"
+#include "modules/mod_map/map_fonts.h"
 
 using FontTable = FontFixture;
 
@@ -23,6 +27,18 @@ TEST_F(FontTable, IdsGrowFromTheTopAndHolesAreNotReused) {
     EXPECT_EQ(gr_font_new(CHARSET_CP850, 8, FONT_TRUETYPE), -1) << "TrueType needs 32 bits";
     EXPECT_EQ(gr_font_get(256), nullptr);
     EXPECT_EQ(gr_font_get(-1), nullptr);
+}
+
+TEST_F(FontTable, LoadersKeepTheirFontHiddenUntilItIsComplete) {
+    int id = font_new_pending(CHARSET_CP850, 8, FONT_BITMAP);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(gr_font_get(id), nullptr);
+    EXPECT_NE(font_record(id), nullptr);
+    gr_font_destroy(id);
+    EXPECT_NE(font_record(id), nullptr) << "scripts cannot free a font being loaded";
+    EXPECT_EQ(gr_font_new(CHARSET_CP850, 8, FONT_BITMAP), id + 1) << "its id stays taken";
+    font_publish(id);
+    EXPECT_EQ(gr_font_get(id), font_record(id));
 }
 
 TEST_F(FontTable, SystemFontIsTrueTypeAtSize20AndCannotBeSaved) {
@@ -310,4 +326,20 @@ TEST_F(FontFromGraph, CellsBecomeGlyphsInOrderWithTrimmedWidths) {
     EXPECT_EQ(gr_font_get(fixed)->glyph[33].xadvance, 9);
     EXPECT_EQ(((uint8_t *)gr_font_get(fixed)->glyph[33].bitmap->data)[2], 9);
     bitmap_destroy(sheet);
+}
+
+TEST_F(FontFiles, BackgroundLoadDeliversTheFontId) {
+    int id = gr_font_new(CHARSET_CP850, 8, FONT_BITMAP);
+    set_glyph(id, 'A', 2, 2, 0, 0, 3, 5);
+    std::string path = temp_path("bg.fnx");
+    ASSERT_EQ(gr_font_save(id, path.c_str()), 1);
+    int result = var();
+    std::vector<int> params = {str(path.c_str()), result};
+    EXPECT_EQ(modmap_fnt_load_bg(nullptr, params.data()), 0);
+    int got = -2;
+    for (int i = 0; i < 2000 && (got = bgload_result_read((const int *)vm_ptr((uint32_t)result))) == -2; i++)
+        SDL_Delay(1);
+    ASSERT_GT(got, id);
+    ASSERT_NE(gr_font_get(got), nullptr);
+    EXPECT_EQ(gr_font_get(got)->glyph['A'].xadvance, 3);
 }

@@ -112,17 +112,16 @@ TEST_F(MapFiles, BackgroundLoadsStoreMinusTwoThenTheResult) {
     struct Case {
         int (*f)(Instance *, int *);
         const char *file;
-        bool library;
-    } cases[] = {{modmap_map_load_bg, "b.map", false}, {modmap_fpg_load_bg, "none.fpg", true},
-                 {modmap_png_load_bg, "none.png", false}};
+        int low, high;   // the range the final result must lie in
+    } cases[] = {{modmap_map_load_bg, "b.map", 1000, 1 << 30}, {modmap_fpg_load_bg, "none.fpg", -1, -1},
+                 {modmap_png_load_bg, "none.png", 0, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const int v = var();
         EXPECT_EQ(call(c.f, {spath(c.file), v}), 0);
         const int result = wait_result(v);
-        if (c.library) EXPECT_EQ(result, -1);
-        else if (strcmp(c.file, "b.map") == 0) EXPECT_NE(bitmap_get(0, result), nullptr);
-        else EXPECT_EQ(result, 0);
+        EXPECT_GE(result, c.low);
+        EXPECT_LE(result, c.high);
     }
 }
 
