@@ -3,7 +3,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_packages
 build_all
-DEMO="$BUILD/examples/hello"
+DEMO="$BUILD/examples/bounce"
 if [ -d "$DEMO" ]; then
   exec "$BUILD/bin/orvane" "$@" "$DEMO"
 else

@@ -80,7 +80,7 @@ protected:
     static bool write_file(const std::string &p, const Bytes &bytes) {
         FILE *f = fopen(p.c_str(), "wb");
         if (!f) return false;
-        bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        bool ok = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
         return fclose(f) == 0 && ok;
     }
     static Bytes read_file(const std::string &p) {
