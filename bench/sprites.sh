@@ -6,14 +6,14 @@
 #
 #   bench/sprites.sh [BUILD_DIR] [ROUNDS]
 #
-# Each figure is frames / whole-process wall time (start-up, window, the
-# program's processes and exit included), the best of ROUNDS runs (default
-# 5), the two programs alternating. CLOCK=cpu uses the process's CPU time
-# (user + system, all threads; needs GNU time) instead, steadier on a busy
-# machine. Prints both frame rates and the ratio
+# Each figure is pictures presented / whole-process wall time (start-up,
+# window, the program's processes and exit included), the best of ROUNDS
+# runs (default 5), the two programs alternating. CLOCK=cpu uses the
+# process's CPU time instead (user + system, all threads; needs GNU time),
+# steadier on a busy machine. Prints both frame rates and the ratio
 # engine / plain. Use a Release build; ORVANE, ORVASM and PLAIN override the
-# tools; SOFT_FRAMES and GL_FRAMES ("frames at 1000, frames at 10000") the
-# run lengths; NO_GL=1 skips the OpenGL figures.
+# tools; SOFT_FRAMES and GL_FRAMES ("pictures at 1000, pictures at 10000")
+# the run lengths; NO_GL=1 skips the OpenGL figures.
 set -e
 BUILD=${1:-build}
 ROUNDS=${2:-5}
@@ -55,14 +55,17 @@ fi
 min() { if [ -z "$1" ] || [ "$2" -lt "$1" ]; then echo "$2"; else echo "$1"; fi; }
 fps() { awk "BEGIN { printf \"%.1f\", $1 * 1e9 / $2 }"; }
 
-# bench LABEL FRAMES N ENGINE_OPTIONS: one line of figures.
+# bench LABEL FRAMES N ENGINE_OPTIONS: one line of figures. Both programs
+# present FRAMES pictures: the engine's first frame runs the frame hooks
+# before the program's first slice (there is no video mode yet), so it
+# gets one frame more.
 bench() {
     label=$1 frames=$2 n=$3 opts=$4
     best_e="" best_p=""
     i=0
     while [ $i -lt "$ROUNDS" ]; do
         # shellcheck disable=SC2086
-        best_e=$(min "$best_e" "$(run_ns "$ORVANE" $opts --frames "$frames" "$WORK/game" "$n")")
+        best_e=$(min "$best_e" "$(run_ns "$ORVANE" $opts --frames $((frames + 1)) "$WORK/game" "$n")")
         best_p=$(min "$best_p" "$(run_ns "$PLAIN" "$n" "$frames")")
         i=$((i + 1))
     done
