@@ -9,15 +9,21 @@
 #include "modules/modules.h"
 
 #include "input/event_pump.h"
+#include "input/gamecontroller.h"
+#include "input/joystick.h"
 #include "input/keyboard.h"
+#include "input/mouse.h"
+#include "input/touch.h"
 #include "input/window_events.h"
 #include "modules/libfont/libfont.h"
 #include "modules/libgrbase/libgrbase.h"
 #include "modules/mod_dir/mod_dir.h"
 #include "modules/mod_file/mod_file.h"
 #include "modules/mod_fsock/mod_fsock.h"
+#include "modules/mod_grproc/mod_grproc.h"
 #include "modules/mod_map/map_fonts.h"
 #include "modules/mod_math/mod_math.h"
+#include "modules/mod_path/mod_path.h"
 #include "modules/mod_mem/mod_mem.h"
 #include "modules/mod_proc/mod_proc.h"
 #include "modules/mod_rand/mod_rand.h"
@@ -95,10 +101,10 @@ const ModuleRuntime symbol_list_runtime[] = {
      nullptr, nullptr, nullptr, nullptr, nullptr, libsdlhandler_handler_hooks},
     // mod_gamecontroller: initialize, finalize
     {mod_gamecontroller_globals_fixup, mod_gamecontroller_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     mod_gamecontroller_module_initialize, mod_gamecontroller_module_finalize, nullptr, nullptr, nullptr, nullptr},
     // libjoy: initialize, finalize
     {libjoy_globals_fixup, libjoy_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     libjoy_module_initialize, libjoy_module_finalize, nullptr, nullptr, nullptr, nullptr},
     // mod_joy: no runtime entries
     {mod_joy_globals_fixup, mod_joy_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -117,7 +123,7 @@ const ModuleRuntime symbol_list_runtime[] = {
      librender_instance_destroy_hook, nullptr, librender_handler_hooks},
     // libmouse: initialize, handler 4800
     {libmouse_globals_fixup, libmouse_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     libmouse_module_initialize, nullptr, nullptr, nullptr, nullptr, libmouse_handler_hooks},
     // libfont: initialize
     {libfont_globals_fixup, libfont_locals_fixup,
      libfont_module_initialize, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -184,9 +190,9 @@ const ModuleRuntime symbol_list_runtime[] = {
     // mod_rand: no runtime entries
     {mod_rand_globals_fixup, mod_rand_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    // mod_grproc: exec
+    // mod_grproc: finalize, exec
     {mod_grproc_globals_fixup, mod_grproc_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     nullptr, mod_grproc_finalize, nullptr, nullptr, mod_grproc_process_exec_hook, nullptr},
     // mod_scroll: no runtime entries
     {mod_scroll_globals_fixup, mod_scroll_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -199,9 +205,9 @@ const ModuleRuntime symbol_list_runtime[] = {
     // mod_screen: no runtime entries
     {mod_screen_globals_fixup, mod_screen_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    // mod_path: no runtime entries
+    // mod_path: finalize
     {mod_path_globals_fixup, mod_path_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     nullptr, modpath_finalize, nullptr, nullptr, nullptr, nullptr},
     // mod_wm: no runtime entries
     {mod_wm_globals_fixup, mod_wm_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -219,7 +225,7 @@ const ModuleRuntime symbol_list_runtime[] = {
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     // mod_multi: initialize, handler 5500
     {mod_multi_globals_fixup, mod_multi_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     mod_multi_module_initialize, nullptr, nullptr, nullptr, nullptr, mod_multi_handler_hooks},
     // mod_fsock: no runtime entries
     {mod_fsock_globals_fixup, mod_fsock_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},

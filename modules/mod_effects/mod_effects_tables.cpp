@@ -1,5 +1,6 @@
 // Definition tables of mod_effects: pixel effects.
 #include "core/dcb.h"
+#include "modules/mod_effects/mod_effects.h"
 #include "modules/modules.h"
 
 const char *mod_effects_module_dependencies[] = {"libgrbase", nullptr};
@@ -27,6 +28,10 @@ const char mod_effects_globals_def[] = "";
 const char mod_effects_locals_def[] = "";
 
 const ExportedFunction mod_effects_exported_functions[] = {
+    {"GRAYSCALE", "IIB", TYPE_INT, modeffects_grayscale},
+    {"RGBSCALE", "IIFFF", TYPE_INT, modeffects_rgbscale},
+    {"BLUR", "IIB", TYPE_INT, modeffects_blur},
+    {"FILTER", "IIP", TYPE_INT, modeffects_filter},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -1,6 +1,7 @@
 // Definition tables of mod_gamecontroller: game controllers; constants follow SDL's game-controller numbering.
 #include "core/dcb.h"
 #include "modules/modules.h"
+#include "modules/mod_gamecontroller/mod_gamecontroller.h"
 
 const char *mod_gamecontroller_module_dependencies[] = {nullptr};
 
@@ -41,6 +42,13 @@ const char mod_gamecontroller_globals_def[] = "";
 const char mod_gamecontroller_locals_def[] = "";
 
 const ExportedFunction mod_gamecontroller_exported_functions[] = {
+    {"CONTROLLER_NUM", "", TYPE_INT, modgamecontroller_num},
+    {"CONTROLLER_OPEN", "I", TYPE_INT, modgamecontroller_open},
+    {"CONTROLLER_CLOSE", "I", TYPE_INT, modgamecontroller_close},
+    {"CONTROLLER_GETBUTTON", "II", TYPE_INT, modgamecontroller_getbutton},
+    {"CONTROLLER_GETAXIS", "II", TYPE_INT, modgamecontroller_getaxis},
+    {"CONTROLLER_GETNAME", "I", TYPE_STRING, modgamecontroller_getname},
+    {"CONTROLLER_RUMBLE", "IIII", TYPE_INT, modgamecontroller_rumble},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -1,4 +1,6 @@
 // Definition tables of mod_grproc: movement and collision.
+#include "core/dcb.h"
+#include "modules/mod_grproc/mod_grproc.h"
 #include "modules/modules.h"
 
 const char *mod_grproc_module_dependencies[] = {"libmouse", "libgrbase", "libvideo", "librender", "libblit", nullptr};
@@ -19,6 +21,14 @@ const char mod_grproc_locals_def[] =
     "END\n";
 
 const ExportedFunction mod_grproc_exported_functions[] = {
+    {"ADVANCE", "I", TYPE_INT, modgrproc_advance},
+    {"XADVANCE", "II", TYPE_INT, modgrproc_xadvance},
+    {"GET_ANGLE", "I", TYPE_INT, modgrproc_get_angle},
+    {"GET_DIST", "I", TYPE_INT, modgrproc_get_dist},
+    {"COLLISION", "I", TYPE_INT, modgrproc_collision},
+    {"COLLISION_BOX", "I", TYPE_INT, modgrproc_collision_box},
+    {"COLLISION_CIRCLE", "I", TYPE_INT, modgrproc_collision_circle},
+    {"GET_REAL_POINT", "IPP", TYPE_INT, modgrproc_get_real_point},
     {nullptr, nullptr, 0, nullptr},
 };
 

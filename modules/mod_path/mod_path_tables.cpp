@@ -1,5 +1,6 @@
 // Definition tables of mod_path: path finding.
 #include "core/dcb.h"
+#include "modules/mod_path/mod_path.h"
 #include "modules/modules.h"
 
 const char *mod_path_module_dependencies[] = {"libgrbase", nullptr};
@@ -17,6 +18,9 @@ const char mod_path_globals_def[] = "";
 const char mod_path_locals_def[] = "";
 
 const ExportedFunction mod_path_exported_functions[] = {
+    {"PATH_FIND", "IIIIIII", TYPE_INT, modpath_find},
+    {"PATH_GETXY", "PP", TYPE_INT, modpath_getxy},
+    {"PATH_WALL", "I", TYPE_INT, modpath_wall},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -1,5 +1,7 @@
 // Definition tables of mod_screen: regions, background drawing and screen capture.
+#include "core/dcb.h"
 #include "modules/modules.h"
+#include "modules/mod_screen/mod_screen.h"
 
 const char *mod_screen_module_dependencies[] = {"libgrbase", "libvideo", "libblit", "librender", nullptr};
 
@@ -14,6 +16,13 @@ const char mod_screen_globals_def[] = "";
 const char mod_screen_locals_def[] = "";
 
 const ExportedFunction mod_screen_exported_functions[] = {
+    {"REGION_DEFINE", "IIIII", TYPE_INT, modscreen_region_define},
+    {"REGION_OUT", "II", TYPE_INT, modscreen_region_out},
+    {"PUT", "IIII", TYPE_INT, modscreen_put},
+    {"XPUT", "IIIIIIII", TYPE_INT, modscreen_xput},
+    {"SCREEN_PUT", "II", TYPE_INT, modscreen_screen_put},
+    {"SCREEN_CLEAR", "", TYPE_INT, modscreen_screen_clear},
+    {"SCREEN_GET", "", TYPE_INT, modscreen_screen_get},
     {nullptr, nullptr, 0, nullptr},
 };
 

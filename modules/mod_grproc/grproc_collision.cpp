@@ -1,0 +1,246 @@
+// mod_grproc collisions: COLLISION (pixel-exact), COLLISION_BOX and
+// COLLISION_CIRCLE against one instance, the next instance of a type, the
+// next instance of any type, or the mouse pointer.
+//
+// Scans resume within one slice of the caller: `id_scan` holds the id of the
+// last instance found among all, `context` the id of the next instance of
+// the scanned type (0: start from the newest, -1: exhausted), never a native
+// pointer. The exec hook clears the scan before every slice.
+//
+// The pixel test always checks the boxes first, draws only their common part
+// into two temporary graphs and stops at the first pixel opaque in both; the
+// mouse pixel test draws only the pixel under the pointer into a reused
+// 2 x 1 graph. Collisions against the mouse inside scrolls answer 0 for now.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "core/sysproc.h"
+#include "core/vm_mem.h"
+#include "graphics/bitmap.h"
+#include "graphics/blit.h"
+#include "graphics/region.h"
+#include "modules/mod_grproc/grproc_locals.h"
+#include "modules/mod_grproc/mod_grproc.h"
+#include "render/instance_draw.h"
+
+extern DlVarFixup mod_grproc_globals_fixup[];
+
+namespace {
+
+constexpr int SCREEN_DEPTH = 32;    // the screen is always ARGB8888
+constexpr int TARGET_MOUSE = -1;
+constexpr int C_SCREEN = 0, C_SCROLL = 1;
+constexpr int CONTEXT_END = -1;
+enum { GG_MOUSE_X, GG_MOUSE_Y };
+
+// The mouse pixel test's 2 x 1 graph; the screen's depth never changes, so
+// it is made once and kept to the end of the run.
+Graph *scratch = nullptr;
+
+struct Body {
+    Instance *inst;
+    Region box;
+};
+
+using Test = bool (*)(const Body &a, const Body &b);
+
+Region intersection(const Region &a, const Region &b) {
+    Region r = a;
+    region_union(&r, &b);
+    return r;
+}
+
+int32_t square(int32_t v) { return (int32_t)((uint32_t)v * (uint32_t)v); }
+
+int trunc_dist(int dx, int dy) { return (int)sqrt((double)square(dx) + (double)square(dy)); }
+
+int centre_x(const Region &r) { return r.x + (r.x2 - r.x + 1) / 2; }
+int centre_y(const Region &r) { return r.y + (r.y2 - r.y + 1) / 2; }
+int diameter_sum(const Region &r) { return (r.x2 - r.x) + (r.y2 - r.y) + 2; }
+
+// The instance's box from its collision graph; false when it has none.
+bool body_of(Instance *r, Body *out) {
+    Graph *g = instance_collision_graph(r);
+    if (!g) return false;
+    out->inst = r;
+    instance_get_bbox(r, g, &out->box);
+    return true;
+}
+
+// Draws the instance's graph into `dest` with its pixel position moved by
+// (-ox, -oy): mirror bits, angle and scale only, no tint.
+void draw_plain(Instance *r, Graph *dest, const Region &clip, int ox, int oy) {
+    Graph *g = instance_graph(r);
+    if (!g) return;
+    const int x = grproc_pixel(r, GL_X) - ox, y = grproc_pixel(r, GL_Y) - oy;
+    const int flags = grproc_local(r, GL_FLAGS) & (B_HMIRROR | B_VMIRROR);
+    const int angle = grproc_local(r, GL_ANGLE);
+    int sx, sy;
+    grproc_scale(r, &sx, &sy);
+    if (sx == 100 && sy == 100 && angle == 0)
+        gr_blit(dest, &clip, x, y, flags, 255, 255, 255, g);
+    else
+        gr_rotated_blit(dest, &clip, x, y, flags, angle, sx, sy, 255, 255, 255, g);
+}
+
+Graph *cleared_graph(int w, int h) {
+    Graph *g = bitmap_new(0, w, h, SCREEN_DEPTH);
+    if (g) memset(g->data, 0, (size_t)g->pitch * g->height);
+    return g;
+}
+
+bool box_test(const Body &a, const Body &b) {
+    const Region i = intersection(a.box, b.box);
+    return !region_is_empty(&i);
+}
+
+bool circle_test(const Body &a, const Body &b) {
+    const int dist = trunc_dist(centre_x(a.box) - centre_x(b.box), centre_y(a.box) - centre_y(b.box));
+    return dist < (diameter_sum(a.box) / 2 + diameter_sum(b.box) / 2) / 2;
+}
+
+bool pixel_test(const Body &a, const Body &b) {
+    const Region i = intersection(a.box, b.box);
+    if (region_is_empty(&i)) return false;
+    const int w = i.x2 - i.x + 1, h = i.y2 - i.y + 1;
+    Graph *ga = cleared_graph(w, h);
+    Graph *gb = ga ? cleared_graph(w, h) : nullptr;
+    bool hit = false;
+    if (ga && gb) {
+        const Region clip{0, 0, w - 1, h - 1};
+        draw_plain(a.inst, ga, clip, i.x, i.y);
+        draw_plain(b.inst, gb, clip, i.x, i.y);
+        for (int y = 0; y < h && !hit; y++) {
+            const uint32_t *pa = (const uint32_t *)((const uint8_t *)ga->data + (size_t)y * ga->pitch);
+            const uint32_t *pb = (const uint32_t *)((const uint8_t *)gb->data + (size_t)y * gb->pitch);
+            for (int x = 0; x < w; x++)
+                if (pa[x] && pb[x]) {
+                    hit = true;
+                    break;
+                }
+        }
+    }
+    bitmap_destroy(ga);
+    bitmap_destroy(gb);
+    return hit;
+}
+
+// A process that a scan may answer: alive or frozen, in the caller's
+// coordinate space, with a collision graph, and passing the test.
+bool scan_hit(Instance *me, const Body &mine, Instance *r, Test test) {
+    if (r == me) return false;
+    const int status = grproc_local(r, GL_STATUS) & ~STATUS_WAITING_MASK;
+    if (status != STATUS_RUNNING && status != STATUS_FROZEN) return false;
+    if (grproc_local(r, GL_CTYPE) != grproc_local(me, GL_CTYPE)) return false;
+    Body other;
+    return body_of(r, &other) && test(mine, other);
+}
+
+int scan_all(Instance *me, const Body &mine, Test test) {
+    grproc_local(me, GL_TYPE_SCAN) = 0;
+    int32_t &id_scan = grproc_local(me, GL_ID_SCAN);
+    Instance *r = first_instance;
+    if (id_scan) {
+        Instance *last = grproc_by_id(id_scan);
+        if (!last) return 0;
+        r = last->next;
+    }
+    for (; r; r = r->next)
+        if (scan_hit(me, mine, r, test)) return id_scan = grproc_local(r, GL_ID);
+    return 0;
+}
+
+int scan_type(Instance *me, const Body &mine, int type, Test test) {
+    grproc_local(me, GL_ID_SCAN) = 0;
+    int32_t &context = grproc_local(me, GL_CONTEXT);
+    if (grproc_local(me, GL_TYPE_SCAN) != type) {
+        context = 0;
+        grproc_local(me, GL_TYPE_SCAN) = type;
+    }
+    Instance *r;
+    if (context == 0) {
+        r = hashed_by_type ? hashed_by_type[type] : nullptr;
+    } else {
+        r = context == CONTEXT_END ? nullptr : grproc_by_id(context);
+        // The cursor's instance is gone or changed type: the scan is over.
+        if (r && LOCWORD(r, LOC_PROCESS_TYPE) != type) r = nullptr;
+    }
+    for (; r; r = r->next_by_type) {
+        if (!scan_hit(me, mine, r, test)) continue;
+        context = r->next_by_type ? r->next_by_type->live_id : CONTEXT_END;
+        return grproc_local(r, GL_ID);
+    }
+    context = 0;
+    return 0;
+}
+
+// The mouse position, false when libmouse's variables are not bound.
+bool mouse_position(int *mx, int *my) {
+    const DlVarFixup &fx = mod_grproc_globals_fixup[GG_MOUSE_X], &fy = mod_grproc_globals_fixup[GG_MOUSE_Y];
+    if (fx.size == -1 || fy.size == -1) return false;
+    const uint8_t *px = vm_ptr_checked((uint32_t)fx.data, 4), *py = vm_ptr_checked((uint32_t)fy.data, 4);
+    if (!px || !py) return false;
+    memcpy(mx, px, 4);
+    memcpy(my, py, 4);
+    return true;
+}
+
+// Whether the caller's graph, moved by (-ox, -oy), covers pixel (0, 0).
+bool covers_origin(Instance *me, int ox, int oy) {
+    if (!scratch && !(scratch = bitmap_new(0, 2, 1, SCREEN_DEPTH))) return false;
+    memset(scratch->data, 0, (size_t)scratch->pitch * scratch->height);
+    draw_plain(me, scratch, Region{0, 0, 1, 0}, ox, oy);
+    return *(const uint32_t *)scratch->data != 0;
+}
+
+enum Kind { PIXEL, BOX, CIRCLE };
+
+bool point_in(const Region &r, int x, int y) { return x >= r.x && x <= r.x2 && y >= r.y && y <= r.y2; }
+
+int mouse_collision(Instance *me, Kind kind) {
+    int mx, my;
+    Body mine;
+    if (!body_of(me, &mine) || !mouse_position(&mx, &my)) return 0;
+    const Region &b = mine.box;
+    const int ctype = grproc_local(me, GL_CTYPE);
+    if (ctype == C_SCROLL) return 0;   // needs the scrolls' regions and positions
+    switch (kind) {
+        case BOX: return point_in(b, mx, my);
+        case CIRCLE: return trunc_dist(mx - centre_x(b), my - centre_y(b)) < diameter_sum(b) / 4;
+        case PIXEL:
+            if (ctype == C_SCREEN && !point_in(b, mx, my)) return 0;
+            return covers_origin(me, mx, my);
+    }
+    return 0;
+}
+
+const Test TESTS[] = {pixel_test, box_test, circle_test};
+
+int collision(Instance *me, int target, Kind kind) {
+    if (!me) return 0;
+    if (target == TARGET_MOUSE) return mouse_collision(me, kind);
+    Body mine;
+    if (!body_of(me, &mine)) return 0;
+    const Test test = TESTS[kind];
+    if (target >= FIRST_INSTANCE_ID) {
+        Instance *r = grproc_by_id(target);
+        if (!r || grproc_local(r, GL_CTYPE) != grproc_local(me, GL_CTYPE)) return 0;
+        Body other;
+        return body_of(r, &other) && test(mine, other) ? 1 : 0;
+    }
+    if (target == 0) return scan_all(me, mine, test);
+    if (target > 0) return scan_type(me, mine, target, test);
+    return 0;
+}
+
+}  // namespace
+
+int modgrproc_collision(Instance *me, int *params) { return collision(me, params[0], PIXEL); }
+int modgrproc_collision_box(Instance *me, int *params) { return collision(me, params[0], BOX); }
+int modgrproc_collision_circle(Instance *me, int *params) { return collision(me, params[0], CIRCLE); }
+
+void mod_grproc_finalize(void) {
+    bitmap_destroy(scratch);
+    scratch = nullptr;
+}
