@@ -9,24 +9,24 @@
 namespace {
 
 // Row y from column x0 to x1 (any order), clipped, honouring the stipple.
-void hline(const DrawPen &p, int x0, int x1, int y) {
+void hline(const DrawPen &p, int64_t x0, int64_t x1, int y) {
     if (x1 < x0) std::swap(x0, x1);
     if (y < p.cy0 || y > p.cy1) return;
-    x0 = std::max(x0, p.cx0), x1 = std::min(x1, p.cx1);
-    if (x1 < x0) return;
+    const int a = (int)std::max<int64_t>(x0, p.cx0), b = (int)std::min<int64_t>(x1, p.cx1);
+    if (b < a) return;
     if (drawing_stipple == 0xFFFFFFFFu) {
-        p.span(p, x0, x1, y);
+        p.span(p, a, b, y);
         return;
     }
-    for (int x = x0; x <= x1; x++)
+    for (int x = a; x <= b; x++)
         if (draw_stipple_step()) p.plot(p, x, y);
 }
 
-void vline(const DrawPen &p, int x, int y0, int y1) {
+void vline(const DrawPen &p, int x, int64_t y0, int64_t y1) {
     if (y1 < y0) std::swap(y0, y1);
     if (x < p.cx0 || x > p.cx1) return;
-    y0 = std::max(y0, p.cy0), y1 = std::min(y1, p.cy1);
-    for (int y = y0; y <= y1; y++)
+    const int a = (int)std::max<int64_t>(y0, p.cy0), b = (int)std::min<int64_t>(y1, p.cy1);
+    for (int y = a; y <= b; y++)
         if (draw_stipple_step()) p.plot(p, x, y);
 }
 
@@ -53,12 +53,12 @@ bool cut_axis(int64_t &a1, int64_t &b1, int64_t &a2, int64_t &b2, int64_t lo, in
 
 void draw_hline(Graph *graph, const Region *clip, int x, int y, int w) {
     DrawPen p;
-    if (draw_pen_open(&p, graph, clip)) hline(p, x, (int)((int64_t)x + w), y);
+    if (draw_pen_open(&p, graph, clip)) hline(p, x, (int64_t)x + w, y);
 }
 
 void draw_vline(Graph *graph, const Region *clip, int x, int y, int h) {
     DrawPen p;
-    if (draw_pen_open(&p, graph, clip)) vline(p, x, y, (int)((int64_t)y + h));
+    if (draw_pen_open(&p, graph, clip)) vline(p, x, y, (int64_t)y + h);
 }
 
 void draw_line(Graph *graph, const Region *clip, int x, int y, int w, int h) {

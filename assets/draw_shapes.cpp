@@ -1,6 +1,7 @@
 // Rectangles, boxes, circles and cubic curves (see draw.h).
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "assets/draw.h"
 #include "assets/draw_pen.h"
@@ -41,6 +42,14 @@ bool circle_visible(const DrawPen &p, int64_t cx, int64_t cy, int r) {
     return r >= 0 && cx + r >= p.cx0 && cx - r <= p.cx1 && cy + r >= p.cy0 && cy - r <= p.cy1;
 }
 
+// Whether the whole clip lies at least one pixel inside the circle: then no
+// outline pixel can touch it and the disc covers all of it.
+bool clip_inside_circle(const DrawPen &p, int64_t cx, int64_t cy, int r) {
+    const double fx = (double)std::max(std::llabs(p.cx0 - cx), std::llabs(p.cx1 - cx));
+    const double fy = (double)std::max(std::llabs(p.cy0 - cy), std::llabs(p.cy1 - cy));
+    return fx * fx + fy * fy < ((double)r - 1) * ((double)r - 1) && r > 1;
+}
+
 int16_t to16(float v) {
     const float c = std::clamp(v, -2147483648.0f, 2147483520.0f);
     return (int16_t)(int32_t)c;
@@ -48,15 +57,19 @@ int16_t to16(float v) {
 
 }  // namespace
 
+// Ends beyond the int range lie off every graph; clamping them keeps the
+// pixels each edge covers on the graph.
+int clamp_int(int64_t v) { return (int)std::clamp<int64_t>(v, INT32_MIN, INT32_MAX); }
+
 void draw_rectangle(Graph *graph, const Region *clip, int x, int y, int w, int h) {
     const uint32_t pattern = drawing_stipple;
-    const int e = w - sign(w);
-    draw_hline(graph, clip, x, y, e);
+    const int64_t e = (int64_t)w - sign(w), x2 = (int64_t)x + w, y2 = (int64_t)y + h;
+    draw_hline(graph, clip, x, y, clamp_int(e));
     if (h != 0) {
-        draw_vline(graph, clip, x + w, y, h - sign(h));
+        draw_vline(graph, clip, clamp_int(x2), y, clamp_int((int64_t)h - sign(h)));
         if (w != 0) {
-            draw_hline(graph, clip, x + w, y + h, -e);
-            draw_vline(graph, clip, x, y + h, sign(h) - h);
+            draw_hline(graph, clip, clamp_int(x2), clamp_int(y2), clamp_int(-e));
+            draw_vline(graph, clip, x, clamp_int(y2), clamp_int((int64_t)sign(h) - h));
         }
     }
     drawing_stipple = pattern;
@@ -73,7 +86,7 @@ void draw_box(Graph *graph, const Region *clip, int x, int y, int w, int h) {
 
 void draw_circle(Graph *graph, const Region *clip, int cx, int cy, int r) {
     DrawPen p;
-    if (!draw_pen_open(&p, graph, clip) || !circle_visible(p, cx, cy, r)) return;
+    if (!draw_pen_open(&p, graph, clip) || !circle_visible(p, cx, cy, r) || clip_inside_circle(p, cx, cy, r)) return;
     const uint32_t pattern = drawing_stipple;
     int x = 0, y = r;
     int64_t d = 1 - (int64_t)r;
@@ -92,6 +105,10 @@ void draw_circle(Graph *graph, const Region *clip, int cx, int cy, int r) {
 void draw_fcircle(Graph *graph, const Region *clip, int cx, int cy, int r) {
     DrawPen p;
     if (!draw_pen_open(&p, graph, clip) || !circle_visible(p, cx, cy, r)) return;
+    if (clip_inside_circle(p, cx, cy, r)) {
+        for (int row = p.cy0; row <= p.cy1; row++) p.span(p, p.cx0, p.cx1, row);
+        return;
+    }
     int x = 0, y = r;
     int64_t d = 1 - (int64_t)r;
     while (x <= y) {

@@ -24,9 +24,9 @@ int primitive(int type, const int *p, int count, int level) {
     Graph *g = bitmap_get(target_file, target_graph);
     if (!g) return 1;
     switch (type) {
-    case DRAWING_LINE: draw_line(g, nullptr, c[0], c[1], c[2] - c[0], c[3] - c[1]); break;
-    case DRAWING_RECT: draw_rectangle(g, nullptr, c[0], c[1], c[2] - c[0], c[3] - c[1]); break;
-    case DRAWING_BOX: draw_box(g, nullptr, c[0], c[1], c[2] - c[0], c[3] - c[1]); break;
+    case DRAWING_LINE: draw_line(g, nullptr, c[0], c[1], moddraw_delta(c[2], c[0]), moddraw_delta(c[3], c[1])); break;
+    case DRAWING_RECT: draw_rectangle(g, nullptr, c[0], c[1], moddraw_delta(c[2], c[0]), moddraw_delta(c[3], c[1])); break;
+    case DRAWING_BOX: draw_box(g, nullptr, c[0], c[1], moddraw_delta(c[2], c[0]), moddraw_delta(c[3], c[1])); break;
     case DRAWING_CIRCLE: draw_circle(g, nullptr, c[0], c[1], c[2]); break;
     case DRAWING_FCIRCLE: draw_fcircle(g, nullptr, c[0], c[1], c[2]); break;
     default: draw_bezier(g, nullptr, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], level); break;

@@ -5,7 +5,8 @@
 // The screen is shown through the renderer, so a drawing is drawn in
 // software into a transparent 32-bit scratch graph covering its box on the
 // screen (kept with the drawing and reused while the box keeps its size),
-// which is then blitted onto the screen at the box's corner.
+// which is then blitted onto the screen at the box's corner, with the
+// drawing alpha applied by the renderer.
 #include "modules/mod_draw/mod_draw_objects.h"
 
 #include <algorithm>
@@ -39,11 +40,17 @@ struct Drawing {
 HandleTable<Drawing> drawings;
 Drawing *first_drawing = nullptr;
 
+int clamp_int(int64_t v) { return (int)std::clamp<int64_t>(v, INT32_MIN, INT32_MAX); }
+
 Region box_of(const Drawing &d) {
     const int32_t *c = d.c;
     switch (d.type) {
     case DRAWING_CIRCLE:
-    case DRAWING_FCIRCLE: return Region{c[0] - c[2], c[1] - c[2], c[0] + c[2], c[1] + c[2]};
+    case DRAWING_FCIRCLE: {
+        const int r = std::max(c[2], 0);   // a negative radius draws nothing: the centre box
+        return Region{clamp_int((int64_t)c[0] - r), clamp_int((int64_t)c[1] - r),
+                      clamp_int((int64_t)c[0] + r), clamp_int((int64_t)c[1] + r)};
+    }
     case DRAWING_CURVE: return Region{std::min(c[0], c[6]), std::min(c[1], c[7]), std::max(c[0], c[6]), std::max(c[1], c[7])};
     default: return Region{std::min(c[0], c[2]), std::min(c[1], c[3]), std::max(c[0], c[2]), std::max(c[1], c[3])};
     }
@@ -73,15 +80,16 @@ Graph *scratch_for(Drawing &d, int w, int h) {
 // Draws the primitive into g with every coordinate shifted by (-ox, -oy).
 void draw_shape(const Drawing &d, Graph *g, int ox, int oy) {
     const int32_t *c = d.c;
-    const int x1 = c[0] - ox, y1 = c[1] - oy, x2 = c[2] - ox, y2 = c[3] - oy;
+    const int x1 = moddraw_delta(c[0], ox), y1 = moddraw_delta(c[1], oy);
+    const int x2 = moddraw_delta(c[2], ox), y2 = moddraw_delta(c[3], oy);
     switch (d.type) {
-    case DRAWING_LINE: draw_line(g, nullptr, x1, y1, x2 - x1, y2 - y1); break;
-    case DRAWING_RECT: draw_rectangle(g, nullptr, x1, y1, x2 - x1, y2 - y1); break;
-    case DRAWING_BOX: draw_box(g, nullptr, x1, y1, x2 - x1, y2 - y1); break;
+    case DRAWING_LINE: draw_line(g, nullptr, x1, y1, moddraw_delta(x2, x1), moddraw_delta(y2, y1)); break;
+    case DRAWING_RECT: draw_rectangle(g, nullptr, x1, y1, moddraw_delta(x2, x1), moddraw_delta(y2, y1)); break;
+    case DRAWING_BOX: draw_box(g, nullptr, x1, y1, moddraw_delta(x2, x1), moddraw_delta(y2, y1)); break;
     case DRAWING_CIRCLE: draw_circle(g, nullptr, x1, y1, c[2]); break;
     case DRAWING_FCIRCLE: draw_fcircle(g, nullptr, x1, y1, c[2]); break;
     case DRAWING_CURVE:
-        draw_bezier(g, nullptr, x1, y1, x2, y2, c[4] - ox, c[5] - oy, c[6] - ox, c[7] - oy, d.level);
+        draw_bezier(g, nullptr, x1, y1, x2, y2, moddraw_delta(c[4], ox), moddraw_delta(c[5], oy), moddraw_delta(c[6], ox), moddraw_delta(c[7], oy), d.level);
         break;
     }
 }
@@ -96,15 +104,17 @@ void drawing_draw(void *user, Region *clip) {
     Graph *g = scratch_for(d, box.x2 - box.x + 1, box.y2 - box.y + 1);
     if (!g) return;
     gr_clear(g);
-    const uint8_t s8 = pixel_color8;
-    const uint16_t s16 = pixel_color16;
+    // The shape goes opaque into the scratch graph and the renderer applies
+    // the translucency once per pixel: alpha x the colour's own alpha.
     const uint32_t s32 = pixel_color32;
-    pixel_color8 = d.color8, pixel_color16 = d.color16, pixel_color32 = d.color32;
-    if (pixel_alpha != 255) gr_setalpha(pixel_alpha);   // refreshes the tables for these colours
+    const int alpha = pixel_alpha, c = alpha * (int)(d.color32 >> 24) / 255;
+    pixel_color32 = d.color32 | 0xff000000u;
+    if (alpha != 255) gr_setalpha(255);
     draw_shape(d, g, box.x, box.y);
-    pixel_color8 = s8, pixel_color16 = s16, pixel_color32 = s32;
-    if (pixel_alpha != 255) gr_setalpha(pixel_alpha);
-    gr_blit(nullptr, clip, box.x, box.y, 0, 255, 255, 255, g);
+    pixel_color32 = s32;
+    if (alpha != 255) gr_setalpha(alpha);
+    const int flags = c == 255 ? 0 : B_ALPHA | c << 8;
+    gr_blit(nullptr, clip, box.x, box.y, flags, 255, 255, 255, g);
 }
 
 void destroy(Drawing *d) {
@@ -142,10 +152,13 @@ int moddraw_drawing_new(int type, const int32_t coords[8], int level, int z) {
 int moddraw_drawing_move(int handle, int x, int y) {
     Drawing *d = drawings.get(handle);
     if (!d) return 0;
-    const int dx = x - d->c[0], dy = y - d->c[1];
+    const int dx = moddraw_delta(x, d->c[0]), dy = moddraw_delta(y, d->c[1]);
     const bool circle = d->type == DRAWING_CIRCLE || d->type == DRAWING_FCIRCLE;
     const int points = circle ? 1 : d->type == DRAWING_CURVE ? 4 : 2;
-    for (int i = 0; i < points; i++) d->c[2 * i] += dx, d->c[2 * i + 1] += dy;
+    for (int i = 0; i < points; i++) {
+        d->c[2 * i] = (int)((uint32_t)d->c[2 * i] + (uint32_t)dx);
+        d->c[2 * i + 1] = (int)((uint32_t)d->c[2 * i + 1] + (uint32_t)dy);
+    }
     return 1;
 }
 

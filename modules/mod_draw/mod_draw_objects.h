@@ -17,3 +17,6 @@ int moddraw_drawing_delete(int handle);
 // Deletes every drawing (DELETE_DRAW(0), tests).
 void moddraw_drawing_delete_all();
 int moddraw_drawing_count();
+
+// to - from with 32-bit wrap-around (program coordinates are not trusted).
+inline int moddraw_delta(int to, int from) { return (int)((uint32_t)to - (uint32_t)from); }

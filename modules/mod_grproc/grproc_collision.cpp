@@ -10,7 +10,7 @@
 // The pixel test always checks the boxes first, draws only their common part
 // into two temporary graphs and stops at the first pixel opaque in both; the
 // mouse pixel test draws only the pixel under the pointer into a reused
-// 2 x 1 graph. Collisions against the mouse inside scrolls answer 0 for now.
+// 2 x 1 graph.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +23,7 @@
 #include "modules/mod_grproc/grproc_locals.h"
 #include "modules/mod_grproc/mod_grproc.h"
 #include "render/instance_draw.h"
+#include "render/scroll.h"
 
 extern DlVarFixup mod_grproc_globals_fixup[];
 
@@ -30,7 +31,7 @@ namespace {
 
 constexpr int SCREEN_DEPTH = 32;    // the screen is always ARGB8888
 constexpr int TARGET_MOUSE = -1;
-constexpr int C_SCREEN = 0, C_SCROLL = 1;
+constexpr int C_SCREEN = 0;
 constexpr int CONTEXT_END = -1;
 enum { GG_MOUSE_X, GG_MOUSE_Y };
 
@@ -198,16 +199,41 @@ enum Kind { PIXEL, BOX, CIRCLE };
 
 bool point_in(const Region &r, int x, int y) { return x >= r.x && x <= r.x2 && y >= r.y && y <= r.y2; }
 
+bool point_near(const Region &b, int x, int y) {
+    return trunc_dist(x - centre_x(b), y - centre_y(b)) < diameter_sum(b) / 4;
+}
+
+// The mouse against the caller in every scroll that shows it: the pointer
+// is taken into each scroll's world (its region's corner is the scroll's
+// position); the first scroll that gives a hit answers.
+int mouse_in_scrolls(Instance *me, const Region &b, Kind kind, int mx, int my) {
+    const int cnumber = grproc_local(me, GL_CNUMBER);
+    for (int n = 0; n < SCROLL_COUNT; n++) {
+        const ScrollState *s = scroll_get(n);
+        if (!s || !s->active || !s->region || (cnumber && !(cnumber & (1 << n)))) continue;
+        const Region &r = *s->region;
+        const int wx = mx - r.x + s->x0, wy = my - r.y + s->y0;
+        bool hit = false;
+        switch (kind) {
+            case BOX: hit = point_in(b, wx, wy); break;
+            case CIRCLE: hit = point_near(b, wx, wy); break;
+            case PIXEL: hit = point_in(r, mx, my) && covers_origin(me, s->x0 - r.x + mx, s->y0 - r.y + my); break;
+        }
+        if (hit) return 1;
+    }
+    return 0;
+}
+
 int mouse_collision(Instance *me, Kind kind) {
     int mx, my;
     Body mine;
     if (!body_of(me, &mine) || !mouse_position(&mx, &my)) return 0;
     const Region &b = mine.box;
     const int ctype = grproc_local(me, GL_CTYPE);
-    if (ctype == C_SCROLL) return 0;   // needs the scrolls' regions and positions
+    if (ctype == C_SCROLL) return mouse_in_scrolls(me, b, kind, mx, my);
     switch (kind) {
         case BOX: return point_in(b, mx, my);
-        case CIRCLE: return trunc_dist(mx - centre_x(b), my - centre_y(b)) < diameter_sum(b) / 4;
+        case CIRCLE: return point_near(b, mx, my);
         case PIXEL:
             if (ctype == C_SCREEN && !point_in(b, mx, my)) return 0;
             return covers_origin(me, mx, my);

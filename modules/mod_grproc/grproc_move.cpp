@@ -84,8 +84,12 @@ int mirror(int flags, int angle, int *dx, int *dy) {
     return angle;
 }
 
+// The factor is formed first (0.01f * percent, single precision), so 100 %
+// is exactly 1 and an unscaled offset never loses a unit.
 int scaled(int offset, int percent) {
-    return percent > 0 ? (int)((float)offset * 0.01f * (float)percent) : offset;
+    if (percent <= 0) return offset;
+    const float factor = 0.01f * (float)percent;
+    return (int)((float)offset * factor);
 }
 
 void rotate(int angle, int *dx, int *dy) {
@@ -154,8 +158,9 @@ int modgrproc_get_angle(Instance *me, int *params) {
 int modgrproc_get_dist(Instance *me, int *params) {
     Instance *other = grproc_by_id(params[0]);
     if (!me || !other) return -1;
-    const int32_t dx = grproc_pixel(other, GL_X) - grproc_pixel(me, GL_X);
-    const int32_t dy = grproc_pixel(other, GL_Y) - grproc_pixel(me, GL_Y);
+    // Differences and squares wrap in 32 bits (beyond 46340 pixels apart).
+    const int32_t dx = (int32_t)((uint32_t)grproc_pixel(other, GL_X) - (uint32_t)grproc_pixel(me, GL_X));
+    const int32_t dy = (int32_t)((uint32_t)grproc_pixel(other, GL_Y) - (uint32_t)grproc_pixel(me, GL_Y));
     const int32_t dx2 = (int32_t)((uint32_t)dx * (uint32_t)dx), dy2 = (int32_t)((uint32_t)dy * (uint32_t)dy);
     const int d = (int)sqrt((double)dx2 + (double)dy2);
     const int r = grproc_local(me, GL_RESOLUTION);

@@ -17,7 +17,8 @@
 #include "modules/mod_draw/mod_draw.h"
 #include "modules/mod_draw/mod_draw_objects.h"
 #include "render/render_object.h"
-#include "gfx_test_support.h"
+#include "render/video.h"
+#include "render_test_support.h"
 
 namespace {
 
@@ -133,6 +134,15 @@ TEST_F(DrawTest, CirclesOutlineAndFillEachPixelOnce) {
         gr_clear(g);
         draw_circle(g, nullptr, 20, 15, r);
         for (auto p : lit()) EXPECT_TRUE(disc.count(p)) << r;
+    }
+    // Circles around the whole graph: the disc covers it, the outline misses
+    // it, without walking a huge radius.
+    for (int r : {60, 2000000000}) {
+        gr_clear(g);
+        draw_circle(g, nullptr, 20, 15, r);
+        EXPECT_TRUE(lit().empty()) << r;
+        draw_fcircle(g, nullptr, 20, 15, r);
+        EXPECT_EQ(lit().size(), 40u * 30u) << r;
     }
     gr_clear(g);
     draw_circle(g, nullptr, 10, 10, -3);
@@ -271,18 +281,57 @@ TEST_F(DrawModule, ScreenDrawingsMoveAndDelete) {
     EXPECT_EQ(gr_render_object_count(), 0);
 }
 
-TEST_F(DrawModule, DrawCallbackUsesTheStoredColours) {
-    Graph *saved = scrbitmap;
-    scrbitmap = g;
-    gr_setcolor(9);
-    int box[] = {0, 0, 1, 1};
+// Screen drawings reach the renderer's picture with their stored colours.
+class DrawScreen : public RenderFixture {
+protected:
+    int saved_w = scr_width, saved_h = scr_height;
+    void SetUp() override {
+        RenderFixture::SetUp();
+        scr_width = W, scr_height = H;
+        gr_setalpha(255);
+    }
+    void TearDown() override {
+        moddraw_drawing_delete_all();
+        moddraw_reset();
+        scr_width = saved_w, scr_height = saved_h;
+        RenderFixture::TearDown();
+    }
+};
+
+TEST_F(DrawScreen, DrawCallbackUsesTheStoredColours) {
+    gr_setcolor(0xff0000ffu);
+    int box[] = {2, 3, 5, 4}, circle[] = {60, 40, 10};
     moddraw_draw_box(nullptr, box);
-    gr_setcolor(3);
+    gr_setcolor(0xffff0000u);
+    moddraw_draw_fcircle(nullptr, circle);   // partly off the screen
+    gr_setcolor(0xff00ff00u);
+    for (RenderContainer *c = sorted_object_list; c; c = c->next)
+        for (RenderObject *o = c->first; o; o = o->next) o->draw(o->user_data, nullptr);
+    EXPECT_EQ(screen_at(2, 3) & 0xffffff, 0x0000ffu);
+    EXPECT_EQ(screen_at(5, 4) & 0xffffff, 0x0000ffu);
+    EXPECT_EQ(screen_at(6, 4) & 0xffffff, 0u);
+    EXPECT_EQ(screen_at(2, 5) & 0xffffff, 0u);
+    EXPECT_EQ(screen_at(63, 47) & 0xffffff, 0xff0000u);
+    EXPECT_EQ(screen_at(50, 40) & 0xffffff, 0xff0000u);
+    EXPECT_EQ(screen_at(49, 40) & 0xffffff, 0u);
+    EXPECT_EQ(pixel_color32, 0xff00ff00u);
+}
+
+TEST_F(DrawScreen, TranslucentDrawingsBlendOncePerPixel) {
+    gr_setcolor(0xff0000ffu);
+    int disc[] = {20, 20, 9};
+    moddraw_draw_fcircle(nullptr, disc);
+    gr_setalpha(128);
     RenderObject *o = sorted_object_list->first;
     o->draw(o->user_data, nullptr);
-    EXPECT_EQ(pixel<uint8_t>(g, 1, 1), 9);
-    EXPECT_EQ(pixel_color8, 3);
-    scrbitmap = saved;
+    gr_setalpha(255);
+    const uint32_t centre = screen_at(20, 20) & 0xffffff;
+    EXPECT_NEAR((int)centre, 128, 2);
+    for (int y = 11; y <= 29; y++)
+        for (int x = 11; x <= 29; x++) {
+            const uint32_t v = screen_at(x, y) & 0xffffff;
+            EXPECT_TRUE(v == 0 || v == centre) << x << "," << y;
+        }
 }
 
 }  // namespace

@@ -98,9 +98,15 @@ TEST_F(LibGrproc, RealPointsFollowMirrorsAnglesScaleAndResolution) {
         {1, 0, 100, 0, 100, 100, 90, 105},       // horizontal mirror
         {2, 0, 100, 0, 100, 100, 110, 95},       // vertical mirror
         {3, 0, 100, 0, 100, 100, 90, 95},
-        {0, 90000, 100, 0, 100, 100, 105, 90},   // (10, 5) turned a quarter counter-clockwise
-        {1, 90000, 100, 0, 100, 100, 105, 110},  // mirrored after the turn
-        {2, 90000, 100, 0, 100, 100, 95, 90},
+        // (10, 5) turned a quarter counter-clockwise is (5, -10); the turn's
+        // cosine is a hair off 0, so a 5 can truncate to 4 (likewise the sine of
+        // a half turn). Mirrors act after
+        // the turn.
+        {0, 90000, 100, 0, 100, 100, 104, 90},
+        {1, 90000, 100, 0, 100, 100, 95, 90},
+        {2, 90000, 100, 0, 100, 100, 104, 110},
+        {3, 90000, 100, 0, 100, 100, 95, 109},
+        {0, 180000, 100, 0, 100, 100, 90, 96},
         {0, 0, 50, 0, 100, 100, 105, 102},       // scaled offsets truncate
         {0, 0, 0, 0, 100, 100, 110, 105},        // size 0 leaves the offset unscaled
         {0, 0, 100, 10, 1009, 1009, 1100, 1050}, // pixel (100, 100), then back to units
