@@ -17,6 +17,7 @@
 #include "input/window_events.h"
 #include "modules/libfont/libfont.h"
 #include "modules/libgrbase/libgrbase.h"
+#include "modules/mod_debug/mod_debug.h"
 #include "modules/mod_dir/mod_dir.h"
 #include "modules/mod_file/mod_file.h"
 #include "modules/mod_fsock/mod_fsock.h"
@@ -219,7 +220,8 @@ const ModuleRuntime symbol_list_runtime[] = {
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     // mod_debug: initialize, finalize, exec
     {mod_debug_globals_fixup, mod_debug_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     mod_debug_module_initialize, mod_debug_module_finalize, nullptr, nullptr,
+     mod_debug_process_exec_hook, nullptr},
     // mod_effects: no runtime entries
     {mod_effects_globals_fixup, mod_effects_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
