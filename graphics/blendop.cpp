@@ -7,7 +7,7 @@
 
 #include "graphics/bitmap.h"
 #include "graphics/grlib.h"
-#include "graphics/handles.h"
+#include "core/handles.h"
 #include "graphics/pixel_format.h"
 
 static HandleTable<BlendTable> blend_handles;

@@ -6,7 +6,7 @@
 
 #include "core/bgload.h"
 #include "graphics/colour.h"
-#include "graphics/handles.h"
+#include "core/handles.h"
 #include "graphics/pixel_format.h"
 
 Palette *first_palette;

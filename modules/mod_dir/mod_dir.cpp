@@ -14,7 +14,7 @@
 
 #include "core/vm_mem.h"
 #include "files/file.h"
-#include "modules/mod_file/handle_table.h"
+#include "core/handles.h"
 #include "modules/mod_file/string_arg.h"
 
 DlVarFixup mod_dir_globals_fixup_impl[] = {

@@ -18,7 +18,7 @@
 #include "graphics/clear.h"
 #include "graphics/colour.h"
 #include "graphics/grlib.h"
-#include "graphics/handles.h"
+#include "core/handles.h"
 #include "graphics/region.h"
 #include "render/render_object.h"
 #include "render/video.h"

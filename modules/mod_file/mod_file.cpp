@@ -18,7 +18,7 @@
 
 #include "core/datatypes.h"
 #include "files/file.h"
-#include "modules/mod_file/handle_table.h"
+#include "core/handles.h"
 #include "modules/mod_file/string_arg.h"
 #include "modules/mod_file/vm_args.h"
 
