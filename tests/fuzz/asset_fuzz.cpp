@@ -21,24 +21,15 @@
 #include "assets/webp.h"
 #include "graphics/grbase.h"
 #include "graphics/palette.h"
+#include "tests/fuzz/fuzz_work_dir.h"
 
 namespace {
-
-void silent_log(void *, int, SDL_LogPriority, const char *) {}
-
-char work_dir[] = "/tmp/orv_asset_fuzz_XXXXXX";
-
-void remove_work_dir() {
-    if (chdir(work_dir) == 0) unlink("in");
-    if (chdir("/") == 0) rmdir(work_dir);
-}
 
 void init_once() {
     static bool done = false;
     if (done) return;
     done = true;
-    SDL_LogSetOutputFunction(silent_log, nullptr);
-    if (mkdtemp(work_dir) && chdir(work_dir) == 0) atexit(remove_work_dir);
+    fuzz::enter_work_dir("orv_asset_fuzz_", "in");
 }
 
 int load_pal(const char *path) {

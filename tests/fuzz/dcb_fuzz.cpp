@@ -17,10 +17,9 @@
 #include "core/dcb.h"
 #include "core/string_pool.h"
 #include "files/file.h"
+#include "tests/fuzz/fuzz_work_dir.h"
 
 namespace {
-
-void silent_log(void *, int, SDL_LogPriority, const char *) {}
 
 // A source file that inputs can name ("game.prg"): blank lines, blanks to
 // strip, escapes, a line longer than one read and no final newline.
@@ -35,23 +34,11 @@ void write_source_file() {
 
 // Once per process: a quiet log and a working folder of our own holding only
 // game.prg, so that other source file names find nothing by relative path.
-char work_dir[] = "/tmp/orv_dcb_fuzz_XXXXXX";
-
-void remove_work_dir() {
-    if (chdir(work_dir) == 0) unlink("game.prg");
-    if (chdir("/") == 0) rmdir(work_dir);
-}
-
 void init_once() {
     static bool done = false;
     if (done) return;
     done = true;
-    SDL_LogSetOutputFunction(silent_log, nullptr);
-    if (mkdtemp(work_dir)) {
-        if (chdir(work_dir) != 0) abort();
-        write_source_file();
-        atexit(remove_work_dir);
-    }
+    if (fuzz::enter_work_dir("orv_dcb_fuzz_", "game.prg")) write_source_file();
     string_init();
 }
 
