@@ -2,7 +2,8 @@
 #pragma once
 
 struct RunOptions {
-    int frames = 0;                    // > 0: end the run after this many frames
+    int frames = 0;                    // > 0: end the run after this many frames of the program
+    int trace = -1;                    // >= 0: trace level replacing the one the image implies
     const char *screenshot = nullptr;  // PNG written from the last presented frame
 };
 

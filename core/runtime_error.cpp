@@ -12,7 +12,7 @@
 
 // The last source sentence, as "file:line: text", when the image has it.
 static bool source_position(char *buf, size_t size) {
-    if (!debug_DCB || trace_sentence == -1 || !dcb.sourcefiles) return false;
+    if (trace_sentence == -1 || !dcb.sourcefiles) return false;
     uint32_t file = (uint32_t)trace_sentence >> 20, line = trace_sentence & 0xFFFFF;
     if (file >= dcb.data.source_file_count || !dcb.sourcefiles[file]) return false;
     if (line < 1 || (int)line > dcb.sourcecount[file]) return false;

@@ -22,6 +22,7 @@ int force_debug;
 static Instance *resume_instance;   // instance to run first after debug mode
 static int resume_id;               // its id (records are reused)
 static int ran_in_pass;
+static bool program_started;        // some instance has run a slice
 
 static void run_handler_hooks() {
     for (int i = 0; i < handler_hook_count; i++)
@@ -53,6 +54,7 @@ static PassResult run_pass() {
     for (; r; r = instance_next_by_priority()) {
         if (!should_run(r)) continue;
         ran_in_pass++;
+        program_started = true;
         resume_instance = nullptr;
         instance_go(r);
         if (force_debug) {
@@ -81,7 +83,8 @@ static void complete_frame() {
 
 int instance_go_all(void) {
     must_exit = 0;
-    int frames = 0;
+    program_started = false;
+    int frames = 0;   // frames in which the program ran (not the handlers-only first one)
     while (first_instance) {
         if (debug_mode) {
             run_handler_hooks();
@@ -95,7 +98,7 @@ int instance_go_all(void) {
         complete_frame();
         if (!first_instance) break;
         run_handler_hooks();
-        frames++;
+        if (program_started) frames++;
         if (run_options.frames > 0 && frames >= run_options.frames) {
             exit_value = 0;
             must_exit = 1;

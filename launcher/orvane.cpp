@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,26 +23,157 @@
 
 extern "C" int SDL_main(int argc, char **argv);
 
-static const char USAGE[] =
-    "Usage: orvane [OPTIONS] [GAME] [ARGS...]\n"
-    "Runs a game: GAME is a folder holding main.dcb or a program image file\n"
-    "(default: the current folder). ARGS are passed to the program.\n"
-    "\n"
-    "Options:\n"
-    "  --help           show this text and exit\n"
-    "  --version        show the version and exit\n"
-    "  --headless       run without a screen or sound card (SDL offscreen video,\n"
-    "                   dummy audio)\n"
-    "  --frames N       end the run after N frames, as EXIT() would\n"
-    "  --screenshot F   write the last presented frame to the PNG file F at the end\n";
+// ---- options ------------------------------------------------------------------
+//
+// Every option is one row of OPTIONS: its names, the placeholder of its value
+// (none for a switch), its help text and the handler that applies it. The
+// usage text is made from the table; a handler returns BAD for a value it
+// cannot take, DONE when the run ends here with status 0 (--help, --version).
 
-static void make_headless() {
+enum class OptionResult { NEXT, BAD, DONE };
+
+struct Option {
+    const char *name;         // long name, "--frames"
+    const char *short_name;   // "-h", or nullptr
+    const char *value;        // placeholder of the value ("N"), nullptr: a switch
+    const char *help;         // one line; "\n" continues it on an indented line
+    OptionResult (*apply)(const char *value);
+};
+
+static OptionResult show_usage(const char *);
+static OptionResult show_version(const char *);
+static OptionResult set_headless(const char *);
+static OptionResult set_frames(const char *);
+static OptionResult set_trace(const char *);
+static OptionResult set_screenshot(const char *);
+
+static const Option OPTIONS[] = {
+    {"--help", "-h", nullptr, "show this text and exit", show_usage},
+    {"--version", "-v", nullptr, "show the version and exit", show_version},
+    {"--headless", nullptr, nullptr,
+     "run without a screen or sound card (SDL offscreen video,\ndummy audio)", set_headless},
+    {"--frames", nullptr, "N", "end the run after N frames of the program (N >= 1), as\nEXIT() would",
+     set_frames},
+    {"--trace", nullptr, "N",
+     "trace level 0-3 (0: source lines in errors and the console,\nno trace); default: 1 for an image "
+     "with debug data, else 0",
+     set_trace},
+    {"--screenshot", nullptr, "F", "write the last presented frame to the PNG file F at the end",
+     set_screenshot},
+};
+
+static void print_usage(FILE *out) {
+    fputs("Usage: orvane [OPTIONS] [GAME] [ARGS...]\n"
+          "Runs a game: GAME is a folder holding main.dcb or a program image file\n"
+          "(default: the current folder). ARGS are passed to the program.\n"
+          "\n"
+          "Options:\n",
+          out);
+    for (const Option &o : OPTIONS) {
+        std::string names = o.short_name ? std::string(o.short_name) + ", " + o.name : std::string("    ") + o.name;
+        if (o.value) names += std::string(" ") + o.value;
+        fprintf(out, "  %-20s ", names.c_str());
+        for (const char *p = o.help; *p; p++) {
+            fputc(*p, out);
+            if (*p == '\n') fprintf(out, "%23s", "");
+        }
+        fputc('\n', out);
+    }
+}
+
+// A whole decimal number within [lo, hi].
+static bool parse_int(const char *text, long lo, long hi, int *out) {
+    if (!*text) return false;
+    char *end;
+    errno = 0;
+    long v = strtol(text, &end, 10);
+    if (*end || errno || v < lo || v > hi) return false;
+    *out = (int)v;
+    return true;
+}
+
+static OptionResult show_usage(const char *) {
+    print_usage(stdout);
+    return OptionResult::DONE;
+}
+
+static OptionResult show_version(const char *) {
+    printf("orvane %s\n", ORV_VERSION);
+    return OptionResult::DONE;
+}
+
+static OptionResult set_frames(const char *value) {
+    return parse_int(value, 1, INT_MAX, &run_options.frames) ? OptionResult::NEXT : OptionResult::BAD;
+}
+
+static OptionResult set_trace(const char *value) {
+    return parse_int(value, 0, 3, &run_options.trace) ? OptionResult::NEXT : OptionResult::BAD;
+}
+
+static const char *absolute_path(const char *path);
+
+static OptionResult set_screenshot(const char *value) {
+    if (!*value) return OptionResult::BAD;
+    run_options.screenshot = absolute_path(value);
+    return OptionResult::NEXT;
+}
+
+static const Option *find_option(const std::string &name) {
+    for (const Option &o : OPTIONS)
+        if (name == o.name || (o.short_name && name == o.short_name)) return &o;
+    return nullptr;
+}
+
+static int usage_error(const char *fmt, const char *a, const char *b = "") {
+    fprintf(stderr, "orvane: ");
+    fprintf(stderr, fmt, a, b);
+    fputs("\n\n", stderr);
+    print_usage(stderr);
+    return 2;
+}
+
+// Applies the options at the front of argv ("--" ends them; "--name=value"
+// and "--name value" both work). Returns the index of the first argument
+// after them, or -status when the run ends here.
+static int parse_options(int argc, char **argv) {
+    int i = 1;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1]; i++) {
+        std::string arg = argv[i];
+        if (arg == "--") return i + 1;
+        std::string name = arg;
+        const char *value = nullptr;
+        size_t eq = arg.find('=');
+        if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = argv[i] + eq + 1;
+        }
+        const Option *o = find_option(name);
+        if (!o) return -usage_error("unknown option %s", name.c_str());
+        if (o->value && !value) {
+            if (i + 1 >= argc) return -usage_error("%s needs a value %s", o->name, o->value);
+            value = argv[++i];
+        } else if (!o->value && value) {
+            return -usage_error("%s takes no value", o->name);
+        }
+        switch (o->apply(value ? value : "")) {
+            case OptionResult::NEXT: break;
+            case OptionResult::DONE: return -0;
+            case OptionResult::BAD: return -usage_error("%s: invalid value '%s'", o->name, value);
+        }
+    }
+    return i;
+}
+
+// ---- game folder and environment --------------------------------------------
+
+static OptionResult set_headless(const char *) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     // No screen: no message box may pop up either.
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
+    return OptionResult::NEXT;
 }
 
 // The game runs in its own folder, so paths given on the command line are
@@ -86,24 +219,8 @@ static bool enter_game(const char *game) {
 }
 
 int main(int argc, char **argv) {
-    int i = 1;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; i++) {
-        const char *opt = argv[i];
-        if (!strcmp(opt, "--")) { i++; break; }
-        if (!strcmp(opt, "--help")) { fputs(USAGE, stdout); return 0; }
-        if (!strcmp(opt, "--version")) { printf("orvane %s\n", ORV_VERSION); return 0; }
-        if (!strcmp(opt, "--headless")) { make_headless(); continue; }
-        if (!strcmp(opt, "--frames") && i + 1 < argc) {
-            run_options.frames = atoi(argv[++i]);
-            continue;
-        }
-        if (!strcmp(opt, "--screenshot") && i + 1 < argc) {
-            run_options.screenshot = absolute_path(argv[++i]);
-            continue;
-        }
-        fprintf(stderr, "orvane: unknown option %s\n%s", opt, USAGE);
-        return 2;
-    }
+    int i = parse_options(argc, argv);
+    if (i <= 0) return -i;
     if (i < argc && !enter_game(argv[i++])) return 1;
 
     // The program sees "main.dcb" as its first argument, then ARGS.

@@ -9,6 +9,7 @@
 #include "core/dcb.h"
 #include "core/instance.h"
 #include "core/orvex.h"
+#include "core/run_options.h"
 #include "core/string_pool.h"
 #include "core/c_type.h"
 #include "core/sysproc.h"
@@ -54,6 +55,7 @@ extern "C" __attribute__((visibility("default"))) int SDL_main(int argc, char **
         return -1;
     }
     if (dcb.data.source_file_count == 0) debug_DCB = 0;
+    if (run_options.trace >= 0) debug_DCB = run_options.trace;
 
     sysproc_init();
 

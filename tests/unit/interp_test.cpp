@@ -405,7 +405,7 @@ TEST_P(SchedulerTest, FrameSharesAndPriorities) {
     };
     int a = worker(1, 50, 0), b = worker(2, 200, 10);
     int main = add_code({MN_PROCESS, (uint32_t)a, MN_PROCESS, (uint32_t)b, MN_END});
-    run_options.frames = 4;
+    run_options.frames = 3;   // the handlers-only frame 0 is not counted
     go(main);
     run_options.frames = 0;
     // Frame 0: the handlers run before anything. Frame 1: main's PROCESS

@@ -6,7 +6,7 @@
 // folder holding the image as main.dcb, and checks what the program's
 // comments expect (docs/assembly.md, "End-to-end tests"): `; expect:` log
 // lines in order, `; log:` substrings, `; exit:` status, with `; args:`,
-// `; env:`, `; frames:`, `; debug` and `; timeout:` shaping the run, and
+// `; options:`, `; env:`, `; frames:`, `; debug` and `; timeout:` shaping the run, and
 // `; screenshot: REF.png` (relative to the test's folder), which runs with
 // `--screenshot` and compares the written picture with REF.png pixel for
 // pixel. The run is killed after the timeout. Exit status 0 when every
@@ -38,9 +38,11 @@ namespace {
 struct Expectations {
     std::vector<std::string> expect;   // INFO lines, in order
     std::vector<std::string> log;      // substrings
+    std::vector<std::string> absent;   // substrings that must not appear
     bool check_exit = false;
     int exit_status = 0;
     std::vector<std::string> args;
+    std::vector<std::string> options;  // launcher options before the game folder
     std::vector<std::string> env;      // NAME=value
     int frames = 0;
     bool debug = false;
@@ -81,10 +83,12 @@ bool read_expectations(const std::string &path, Expectations &e, std::string &er
         if (!raw.empty() && raw[0] == ' ') raw = raw.substr(1);
         if (key == "expect") e.expect.push_back(raw);
         else if (key == "log") e.log.push_back(value);
+        else if (key == "absent") e.absent.push_back(value);
         else if (key == "exit") {
             e.check_exit = true;
             e.exit_status = atoi(value.c_str());
         } else if (key == "args") e.args = split_words(value);
+        else if (key == "options") e.options = split_words(value);
         else if (key == "env") {
             if (value.find('=') == std::string::npos) {
                 err = path + ":" + std::to_string(number) + ": env needs NAME=value";
@@ -176,6 +180,8 @@ std::vector<std::string> compare(const Expectations &e, const RunResult &r) {
     }
     for (const std::string &want : e.log)
         if (r.output.find(want) == std::string::npos) fails.push_back("log text \"" + want + "\" not found");
+    for (const std::string &unwanted : e.absent)
+        if (r.output.find(unwanted) != std::string::npos) fails.push_back("log text \"" + unwanted + "\" found");
     if (e.check_exit && !r.timed_out && !r.signal && r.status != (e.exit_status & 255))
         fails.push_back("exit status " + std::to_string(r.status) + ", expected " + std::to_string(e.exit_status));
     return fails;
@@ -270,6 +276,7 @@ int main(int argc, char **argv) {
         cmd.push_back("--frames");
         cmd.push_back(std::to_string(e.frames));
     }
+    cmd.insert(cmd.end(), e.options.begin(), e.options.end());
     std::string shot = (dir / "screenshot.png").string();
     if (!e.screenshot.empty()) {
         cmd.push_back("--screenshot");
