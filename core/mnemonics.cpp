@@ -6,24 +6,17 @@
 #include "core/opcodes.h"
 
 const Mnemonic mnemonics[] = {
-#define ORV_MN_ROW(name, code, nops, kind) {code == MN_SENTENCE ? "" : #name, code, nops},
+#define ORV_MN_ROW(name, code, nops, kind, mods, effect, meaning) {code == MN_SENTENCE ? "" : #name, code, nops},
     ORV_OPCODES(ORV_MN_ROW)
 #undef ORV_MN_ROW
     {nullptr, -1, 0},
 };
 
-static constexpr uint16_t executable_set(uint32_t base) {
-#define ORV_EXEC_CASE(name, set) if (base == MN_##name) return set;
-    ORV_EXECUTABLE(ORV_EXEC_CASE)
-#undef ORV_EXEC_CASE
-    return 0;
-}
-
 struct OpcodeTable {
     OpcodeInfo info[256] = {};
     constexpr OpcodeTable() {
-#define ORV_INFO_ROW(name, code, nops, kind) \
-    info[code] = {#name, executable_set(code), nops, kind};
+#define ORV_INFO_ROW(name, code, nops, kind, mods, effect, meaning) \
+    info[code] = {#name, ORV_MODSET_MASK(mods), nops, kind, effect, meaning};
         ORV_OPCODES(ORV_INFO_ROW)
 #undef ORV_INFO_ROW
     }

@@ -51,3 +51,13 @@ TEST(Opcodes, OperandWordFollowsBitSeven) {
     EXPECT_TRUE(opcode_has_operand(MN_STRACAT));
     EXPECT_TRUE(opcode_has_operand(MN_PUSH | MOD_STRING));
 }
+
+TEST(Opcodes, EveryOpcodeHasAMeaningAndEveryExecutableOneAStackEffect) {
+    for (int base = 0; base < 256; base++) {
+        const OpcodeInfo &info = opcode_info[base];
+        if (!info.name) continue;
+        ASSERT_TRUE(info.meaning && *info.meaning) << info.name;
+        if (info.executable) EXPECT_TRUE(strstr(info.effect, "->")) << info.name;
+        else EXPECT_STREQ(info.effect, "") << info.name;
+    }
+}
