@@ -193,8 +193,12 @@ template <int DD, int SD, int OP> inline Px<DD> pixel(Px<DD> d, Px<SD> s, const 
         if constexpr (OP == BLIT_OP_ALL) return s;
         else return over32<OP>(s, d);
     } else {
+        // A plain 8-bit copy keeps the colour-equivalence value's own alpha
+        // (opaque) ORed with the destination's; blends and 16-bit sources,
+        // whose colour carries no alpha, keep the destination's alpha.
         uint32_t c = SD == 8 ? st.colorequiv[s] : expand565(s);
-        uint32_t r = (op32<OP>(c, d) & 0x00ffffffu) | (d & 0xff000000u);
+        uint32_t da = d & 0xff000000u;
+        uint32_t r = SD == 8 && !op_add(OP) && !op_sub(OP) ? (c | da) : ((op32<OP>(c, d) & 0x00ffffffu) | da);
         return keyed && s == 0 ? d : r;
     }
 }

@@ -109,6 +109,7 @@ uint32_t ref_pixel(int dd, int sd, int flags, uint32_t s, uint32_t d) {
         Palette *p = gr_system_palette();
         uint32_t c = sd == 8 ? (p ? p->colorequiv[s] : default_colorequiv[s]) : expand(s);
         if (add || sub) c = ref_op32(c, d, add);
+        else if (sd == 8) return c | (d & 0xff000000u);
         return (c & 0xffffff) | (d & 0xff000000u);
     }
     if (!key && !add && !sub) return s;
@@ -238,8 +239,9 @@ TEST_F(BlitLoops, ScaledDrawsUseTheSamePixelOperations) {
         }
 }
 
-// 8-bit sources follow their own palette onto 16 and 32 bits; destination
-// alpha survives non-32-bit sources.
+// 8-bit sources follow their own palette onto 16 and 32 bits. On 32 bits
+// a plain copy shows (the opaque colour value ORed with the destination's
+// alpha), a blend keeps the destination's alpha, and so do 16-bit sources.
 TEST_F(BlitLoops, EightBitSourcesUseTheirPalette) {
     uint8_t rgb[768] = {};
     rgb[3 * 5] = 0xff, rgb[3 * 5 + 1] = 0x80, rgb[3 * 5 + 2] = 0x08;
@@ -254,9 +256,30 @@ TEST_F(BlitLoops, EightBitSourcesUseTheirPalette) {
     gr_blit(d16, nullptr, 0, 0, 0, 255, 255, 255, src);
     gr_blit(d32, nullptr, 0, 0, 0, 255, 255, 255, src);
     EXPECT_EQ(*(uint16_t *)d16->data, (0x1f << 11) | (0x20 << 5) | 0x01);
-    EXPECT_EQ(*(uint32_t *)d32->data, 0x7f000000u | (pal->colorequiv[5] & 0xffffff));
+    EXPECT_EQ(*(uint32_t *)d32->data, 0xffff8008u);
     EXPECT_EQ(d32->modified, GRAPH_PIXELS_WRITTEN);
     EXPECT_EQ(d32->texture_stale, 1);
+    struct Case {
+        int src_depth, flags;
+        uint32_t want;   // onto a fresh 32-bit graph cleared to 0
+    } cases[] = {
+        {8, 0, 0xffff8008u},
+        {8, B_NOCOLORKEY, 0xffff8008u},
+        {8, B_ABLEND, 0x00ff8008u},
+        {16, 0, 0x00f88008u},
+        {1, 0, 0xff123456u},
+    };
+    gr_setcolor(0xff123456);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "src " << c.src_depth << " flags " << c.flags);
+        Graph *s = c.src_depth == 8 ? src : bitmap_new(0, 1, 1, c.src_depth);
+        if (c.src_depth == 16) *(uint16_t *)s->data = (0x1f << 11) | (0x20 << 5) | 0x01;
+        if (c.src_depth == 1) *(uint8_t *)s->data = 0x80;
+        *(uint32_t *)d32->data = 0;
+        gr_blit(d32, nullptr, 0, 0, c.flags, 255, 255, 255, s);
+        EXPECT_EQ(*(uint32_t *)d32->data, c.want);
+        if (s != src) bitmap_destroy(s);
+    }
     src->format->palette = nullptr;
     pal_destroy(pal);
     bitmap_destroy(src);
