@@ -11,6 +11,7 @@
 
 #include "graphics/bitmap.h"
 #include "graphics/blit_loops.h"
+#include "graphics/blit_quad.h"
 #include "graphics/colour.h"
 #include "graphics/grlib.h"
 #include "graphics/palette.h"
@@ -129,11 +130,10 @@ namespace {
 struct ScreenClip {
     SDL_Renderer *renderer;
     bool had;
-    SDL_Rect old;
+    SDL_Rect old, rect;
     ScreenClip(SDL_Renderer *r, const Region *clip) : renderer(r) {
         had = SDL_RenderIsClipEnabled(r);
         SDL_RenderGetClipRect(r, &old);
-        SDL_Rect rect;
         if (clip) {
             rect = {clip->x, clip->y, clip->x2 - clip->x + 1, clip->y2 - clip->y + 1};
         } else {
@@ -203,42 +203,59 @@ void screen_blit(Graph *dest, const Region *clip, int x, int y, int flags, int m
     mark_screen_drawn(dest);
 }
 
+// Beyond this many pixels on a side a scaled copy is drawn as a clipped
+// quad: renderers build intermediate pictures of the whole scaled size.
+constexpr double MAX_COPY_SIDE = 16384.0;
+
+// The renderer copy of a rotated/scaled draw, in doubles truncated where
+// the integer rectangle is (so the usual path keeps its exact values).
+QuadCopy rotated_copy(const Graph *graph, int x, int y, int flags, int angle, int size_x, int size_y) {
+    double w = graph->width, h = graph->height;
+    QuadCopy c{};
+    c.w = std::trunc(w * size_x * 0.01), c.h = std::trunc(h * size_y * 0.01);
+    if (graph->cpoint_count && !(graph->cpoints[0].x == CPOINT_UNDEFINED && graph->cpoints[0].y == CPOINT_UNDEFINED)) {
+        c.cx = std::trunc(graph->cpoints[0].x * size_x * 0.01), c.cy = std::trunc(graph->cpoints[0].y * size_y * 0.01);
+    } else {
+        c.cx = std::trunc(w * size_x * 0.005), c.cy = std::trunc(h * size_y * 0.005);
+    }
+    c.x = (double)x - c.cx, c.y = (double)y - c.cy;
+    double phi = angle * 1.7453292519943298e-8;
+    c.angle = -(double)angle / 1000.0;
+    if (flags & B_HMIRROR) {
+        double r = c.w - 2.0 * c.cx;
+        c.x = std::trunc(c.x - r * cos(phi));
+        c.y = std::trunc(c.y - r * sin(phi));
+        c.cx = c.w - c.cx;
+        c.flip |= SDL_FLIP_HORIZONTAL;
+        c.angle = -c.angle;
+    }
+    if (flags & B_VMIRROR) {
+        double r = c.h - 2.0 * c.cy;
+        c.x = std::trunc(c.x + r * sin(phi));
+        c.y = std::trunc(c.y - r * cos(phi));
+        c.cy = c.h - c.cy;
+        c.flip |= SDL_FLIP_VERTICAL;
+        c.angle = -c.angle;
+    }
+    return c;
+}
+
 void screen_rotated_blit(Graph *dest, const Region *clip, int x, int y, int flags, int angle, int size_x,
                          int size_y, int modr, int modg, int modb, Graph *graph) {
     if (!bitmap_texture_ready(graph)) return;
     SDL_Renderer *renderer = gr_texture_renderer();
-    double w = graph->width, h = graph->height;
-    int ws = to_int(w * size_x * 0.01), hs = to_int(h * size_y * 0.01);
-    int ccx, ccy;
-    if (graph->cpoint_count && !(graph->cpoints[0].x == CPOINT_UNDEFINED && graph->cpoints[0].y == CPOINT_UNDEFINED)) {
-        ccx = to_int(graph->cpoints[0].x * size_x * 0.01), ccy = to_int(graph->cpoints[0].y * size_y * 0.01);
-    } else {
-        ccx = to_int(w * size_x * 0.005), ccy = to_int(h * size_y * 0.005);
-    }
-    SDL_Rect rect = {to_int((double)x - ccx), to_int((double)y - ccy), ws, hs};
-    SDL_Point centre = {ccx, ccy};
-    double phi = angle * 1.7453292519943298e-8;
-    double rot = -angle / 1000.0;
-    int flip = SDL_FLIP_NONE;
-    if (flags & B_HMIRROR) {
-        double r = ws - 2.0 * ccx;
-        rect.x = to_int(rect.x - r * cos(phi));
-        rect.y = to_int(rect.y - r * sin(phi));
-        centre.x = to_int((double)ws - ccx);
-        flip |= SDL_FLIP_HORIZONTAL;
-        rot = -rot;
-    }
-    if (flags & B_VMIRROR) {
-        double r = hs - 2.0 * ccy;
-        rect.x = to_int(rect.x + r * sin(phi));
-        rect.y = to_int(rect.y - r * cos(phi));
-        centre.y = to_int((double)hs - ccy);
-        flip |= SDL_FLIP_VERTICAL;
-        rot = -rot;
-    }
+    QuadCopy c = rotated_copy(graph, x, y, flags, angle, size_x, size_y);
     ScreenClip sc(renderer, clip);
     set_modulation(graph->texture, flags, modr, modg, modb);
-    SDL_RenderCopyEx(renderer, graph->texture, nullptr, &rect, rot, &centre, (SDL_RendererFlip)flip);
+    if (c.w > MAX_COPY_SIDE || c.h > MAX_COPY_SIDE) {
+        uint8_t alpha = (flags & B_ALPHA) ? (uint8_t)((flags >> 8) & 0xff) : 255;
+        SDL_Color mod = {(uint8_t)(modr & 0xff), (uint8_t)(modg & 0xff), (uint8_t)(modb & 0xff), alpha};
+        gr_quad_draw_pixels(renderer, graph, c, sc.rect, mod, blend_mode_for(flags));
+    } else {
+        SDL_Rect rect = {to_int(c.x), to_int(c.y), to_int(c.w), to_int(c.h)};
+        SDL_Point centre = {to_int(c.cx), to_int(c.cy)};
+        SDL_RenderCopyEx(renderer, graph->texture, nullptr, &rect, c.angle, &centre, (SDL_RendererFlip)c.flip);
+    }
     if (graph->pieces) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "WARNING: GRAPH %d is larger than supported by your graphics card.\n",
                      graph->code);

@@ -199,6 +199,29 @@ TEST_F(BlitGeometry, RotatedBlitNeverLeavesTheClip) {
     bitmap_destroy(src);
 }
 
+// Sizes up to the largest int and the most negative angle: the draw covers
+// the clip with source pixels and nothing outside it.
+TEST_F(BlitGeometry, ExtremeSizesAndAnglesCoverTheClip) {
+    Graph *src = numbered(9, 7);
+    const Region clip = {3, 4, 25, 27};
+    for (int angle : {0, 90000, INT32_MIN, INT32_MAX})
+        for (int flags : {0, B_HMIRROR | B_VMIRROR}) {
+            SCOPED_TRACE(testing::Message() << "angle " << angle << " flags " << flags);
+            Graph *dest = cleared(30, 30);
+            gr_rotated_blit(dest, &clip, 15, 15, flags, angle, 0x7fffffff, 0x7fffffff, 255, 255, 255, src);
+            Region r = drawn(dest);
+            EXPECT_EQ(r.x, clip.x);
+            EXPECT_EQ(r.y, clip.y);
+            EXPECT_EQ(r.x2, clip.x2);
+            EXPECT_EQ(r.y2, clip.y2);
+            uint32_t centre = pixel<uint32_t>(dest, 15, 15);
+            EXPECT_EQ(centre >> 24, 0xffu);
+            EXPECT_LE(centre & 0xff, 9u);
+            bitmap_destroy(dest);
+        }
+    bitmap_destroy(src);
+}
+
 }  // namespace
 
 namespace {

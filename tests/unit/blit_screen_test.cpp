@@ -151,4 +151,43 @@ TEST_F(BlitScreen, RotatedAndScaled) {
     bitmap_destroy(g);
 }
 
+// A graph scaled far beyond the screen draws the part of it the clip shows
+// (no screen-sized or larger intermediate picture), at any angle.
+TEST_F(BlitScreen, ExtremeSizesAndAnglesDrawTheVisiblePart) {
+    Graph *g = halves(16, 8);
+    const int huge = 0x7fffffff;
+    // Unrotated, the centre column boundary sits on x = 32.
+    gr_rotated_blit(nullptr, nullptr, 32, 32, 0, 0, huge, huge, 255, 255, 255, g);
+    EXPECT_EQ(screen(0, 0), 0xffff0000u);
+    EXPECT_EQ(screen(31, 63), 0xffff0000u);
+    EXPECT_EQ(screen(33, 0), 0xff00ff00u);
+    EXPECT_EQ(screen(63, 63), 0xff00ff00u);
+    // Only the clip region is touched.
+    SDL_FillRect(surface, nullptr, BACK);
+    Region clip = {10, 20, 19, 29};
+    gr_rotated_blit(nullptr, &clip, 32, 32, B_HMIRROR, 0, huge, 100, 255, 255, 255, g);   // rows 28..35
+    EXPECT_EQ(screen(10, 27), BACK);
+    EXPECT_EQ(screen(9, 28), BACK);
+    EXPECT_EQ(screen(10, 28), 0xff00ff00u);   // mirrored: green on the left
+    EXPECT_EQ(screen(19, 29), 0xff00ff00u);
+    EXPECT_EQ(screen(20, 29), BACK);
+    EXPECT_EQ(screen(15, 30), BACK);
+    // The most negative angle turns the picture without overflowing: the
+    // screen is covered by the two halves.
+    for (int flags : {0, B_HMIRROR | B_VMIRROR}) {
+        SDL_FillRect(surface, nullptr, BACK);
+        gr_rotated_blit(nullptr, nullptr, 32, 32, flags, INT32_MIN, huge, huge, 255, 255, 255, g);
+        int red = 0, green = 0;
+        for (int y = 0; y < 64; y++)
+            for (int x = 0; x < 64; x++) {
+                uint32_t p = screen(x, y);
+                red += p == 0xffff0000u, green += p == 0xff00ff00u;
+            }
+        EXPECT_EQ(red + green, 64 * 64) << flags;
+        EXPECT_GT(red, 0);
+        EXPECT_GT(green, 0);
+    }
+    bitmap_destroy(g);
+}
+
 }  // namespace
