@@ -1004,6 +1004,8 @@ err_code:
     runtime_error(r, "Invalid code position %u", bad_pos);
 err_stack:
     SAVE();
+    if (sp >= sp_top)
+        runtime_stack_overflow(r, "Critical Stack Problem StackBase=%p StackPTR=%p", (void *)stack0, (void *)sp);
     runtime_error(r, "Critical Stack Problem StackBase=%p StackPTR=%p", (void *)stack0, (void *)sp);
 err_mem:
     SAVE();

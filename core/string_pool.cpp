@@ -11,7 +11,7 @@
 // - lookups of ids that are out of range or free answer the empty text and
 //   are otherwise ignored, so a damaged id never reaches outside the tables;
 // - when memory for the tables or for a text runs out, the error is logged
-//   and the process ends with status 0.
+//   and the process ends with status 1.
 //
 // Texts are host memory, not VM memory: programs reach them only by id.
 // The pool belongs to the main thread and takes no lock.
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/c_type.h"
+#include "core/runtime_error.h"
 #include "files/file.h"
 
 namespace {
@@ -48,7 +49,7 @@ std::vector<TextBlock> blocks;
 [[noreturn]] void out_of_memory() {
     SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
                  "ERROR: Runtime error - string_alloc: out of memory\n");
-    exit(0);
+    runtime_fail();
 }
 
 inline uint32_t bit(int id) { return 1u << (id & 31); }

@@ -21,6 +21,7 @@
 
 #include "core/datatypes.h"
 #include "core/dcb.h"
+#include "core/runtime_error.h"
 #include "core/string_pool.h"
 #include "core/vm_mem.h"
 
@@ -127,7 +128,7 @@ void load_module(const char *module) {
     if (index < 0) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "FATAL ERROR: Couldn't open library \"%s\", quitting. \"%s\"\n",
                      fake, "");
-        exit(0);
+        runtime_fail();
     }
     *handle = index;
     const ModuleRuntime &rt = module_runtime[*handle];

@@ -345,7 +345,7 @@ TEST_F(InterpTest, RuntimeErrorsStopTheProgramWithStatus0) {
     for (const ErrorCase &c : cases) {
         int t = add_code(c.code);
         std::string re = std::string("ERROR: Runtime error in P\\(65536\\) - ") + c.message;
-        EXPECT_EXIT(run(t), ::testing::ExitedWithCode(0), re) << c.name;
+        EXPECT_EXIT(run(t), ::testing::ExitedWithCode(1), re) << c.name;
     }
 }
 

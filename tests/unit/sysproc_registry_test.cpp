@@ -191,9 +191,9 @@ TEST_F(SysprocRegistry, NothingImportedStillMatchesTheBuiltins) {
     EXPECT_EQ(sysproc_used(), 3);
 }
 
-TEST_F(SysprocRegistry, UnknownModuleEndsTheProcessWithStatusZero) {
+TEST_F(SysprocRegistry, UnknownModuleEndsTheProcessWithStatusOne) {
     ASSERT_TRUE(load_image(model({"alpha", "nosuch"})));
-    EXPECT_EXIT(sysproc_init(), testing::ExitedWithCode(0),
+    EXPECT_EXIT(sysproc_init(), testing::ExitedWithCode(1),
                 "FATAL ERROR: Couldn't open library \"nosuch\\.fakelib\", quitting\\. \"\"");
 }
 
