@@ -69,7 +69,7 @@ int addr_block(uint32_t w) {
 
 int binop(uint32_t w) {
     switch (w) {
-#define ORV_CASE(op) case MN_##op: return FB_##op;
+#define ORV_CASE(op, ...) case MN_##op: return FB_##op;
         ORV_FUSED_BINOPS(ORV_CASE)
 #undef ORV_CASE
     }
@@ -78,7 +78,7 @@ int binop(uint32_t w) {
 
 int cmpop(uint32_t w) {
     switch (w) {
-#define ORV_CASE(op) case MN_##op: return FC_##op;
+#define ORV_CASE(op, ...) case MN_##op: return FC_##op;
         ORV_FUSED_CMPS(ORV_CASE)
 #undef ORV_CASE
     }

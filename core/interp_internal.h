@@ -41,21 +41,36 @@ struct XCode {
     const void **plain;      // n + 2 plain handler labels (exact mode)
 };
 
-// Fused sequences the decoder recognises (see interp_decode.cpp).
-#define ORV_FUSED_BINOPS(X) \
-    X(ADD) X(SUB) X(MUL) X(DIV) X(MOD) X(BAND) X(BOR) X(BXOR) \
-    X(EQ) X(NE) X(LT) X(GT) X(LTE) X(GTE)
-#define ORV_FUSED_CMPS(X) X(EQ) X(NE) X(LT) X(GT) X(LTE) X(GTE)
+// Integer binary operators, each meaning written once:
+// X(op, result of a and b, divides, ...); `divides` is 1 when a zero b stops
+// the program. The plain .INT handlers and every fused handler that
+// applies the operator expand these expressions. The trailing arguments of
+// the _WITH forms are passed through to X after op.
+#define ORV_INT_ARITH_WITH(X, ...)                                                        \
+    X(ADD, __VA_ARGS__, add(a, b), 0) X(SUB, __VA_ARGS__, sub(a, b), 0)                   \
+    X(MUL, __VA_ARGS__, mul(a, b), 0) X(DIV, __VA_ARGS__, sdiv(a, b), 1)                  \
+    X(MOD, __VA_ARGS__, smod(a, b), 1) X(BAND, __VA_ARGS__, (a) & (b), 0)                 \
+    X(BOR, __VA_ARGS__, (a) | (b), 0) X(BXOR, __VA_ARGS__, (a) ^ (b), 0)
+#define ORV_INT_CMPS_WITH(X, ...)                                                         \
+    X(EQ, __VA_ARGS__, (a) == (b), 0) X(NE, __VA_ARGS__, (a) != (b), 0)                   \
+    X(LT, __VA_ARGS__, (a) < (b), 0) X(GT, __VA_ARGS__, (a) > (b), 0)                     \
+    X(LTE, __VA_ARGS__, (a) <= (b), 0) X(GTE, __VA_ARGS__, (a) >= (b), 0)
+// Fused sequences the decoder recognises (see interp_decode.cpp):
+// X(op, _, expression, divides).
+#define ORV_FUSED_BINOPS_WITH(X, ...) ORV_INT_ARITH_WITH(X, __VA_ARGS__) ORV_INT_CMPS_WITH(X, __VA_ARGS__)
+#define ORV_FUSED_CMPS_WITH(X, ...) ORV_INT_CMPS_WITH(X, __VA_ARGS__)
+#define ORV_FUSED_BINOPS(X) ORV_FUSED_BINOPS_WITH(X, _)
+#define ORV_FUSED_CMPS(X) ORV_FUSED_CMPS_WITH(X, _)
 #define ORV_FUSED_BLOCKS(X) X(PRIVATE) X(LOCAL) X(PUBLIC) X(GLOBAL)
 
 enum FusedBinop {
-#define ORV_FB(op) FB_##op,
+#define ORV_FB(op, ...) FB_##op,
     ORV_FUSED_BINOPS(ORV_FB)
 #undef ORV_FB
     FB_COUNT
 };
 enum FusedCmp {
-#define ORV_FC(op) FC_##op,
+#define ORV_FC(op, ...) FC_##op,
     ORV_FUSED_CMPS(ORV_FC)
 #undef ORV_FC
     FC_COUNT
@@ -91,7 +106,6 @@ struct InterpLabels {
     // ADD.INT; LETNP.INT  /  SUB.INT; LETNP.INT
     const void *add_letnp;
     const void *sub_letnp;
-    int missing_handlers;                // executable words without a handler
 };
 
 enum RunOutcome {

@@ -174,87 +174,25 @@ static InterpLabels labels;
 int interp_run(Instance *r, int *result) {
     // clang-format off
     if (UNLIKELY(!r)) {
-        // Builds the label table; each REG names the handler of one word.
-#define REG(base, mod, label) labels.table[MN_##base | MOD_##mod] = &&label;
-#define REG8(base, label) REG(base, INT, label) REG(base, SHORT, label) REG(base, CHAR, label) \
-    REG(base, STRING, label) REG(base, FLOAT, label) REG(base, UNSIGNED, label) REG(base, WORD, label) REG(base, BYTE, label)
-#define REG_LOADS(base, P) REG(base, INT, P##_L32) REG(base, UNSIGNED, P##_L32) REG(base, FLOAT, P##_L32) \
-    REG(base, SHORT, P##_L16S) REG(base, WORD, P##_L16U) REG(base, CHAR, P##_L8S) REG(base, BYTE, P##_L8U) \
-    REG(base, STRING, P##_LSTR)
-#define REG_STORES(base, P) REG(base, INT, P##_S32) REG(base, UNSIGNED, P##_S32) REG(base, FLOAT, P##_S32) \
-    REG(base, SHORT, P##_S16) REG(base, WORD, P##_S16) REG(base, CHAR, P##_S8) REG(base, BYTE, P##_S8) \
-    REG(base, STRING, P##_SSTR)
-#define REG_W(base, P) REG(base, INT, P##_32) REG(base, UNSIGNED, P##_32) REG(base, SHORT, P##_16) \
-    REG(base, WORD, P##_16) REG(base, CHAR, P##_8) REG(base, BYTE, P##_8)
-#define REG_WF(base, P) REG_W(base, P) REG(base, FLOAT, P##_F)
-#define REG_INT6(base, label) REG(base, INT, label) REG(base, UNSIGNED, label) REG(base, SHORT, label) \
-    REG(base, WORD, label) REG(base, CHAR, label) REG(base, BYTE, label)
-#define REG_SU(base, S, U) REG(base, INT, S) REG(base, SHORT, S) REG(base, CHAR, S) \
-    REG(base, UNSIGNED, U) REG(base, WORD, U) REG(base, BYTE, U)
-#define REG_EACH6(base, P) REG(base, INT, P##_INT) REG(base, UNSIGNED, P##_UNSIGNED) REG(base, SHORT, P##_SHORT) \
-    REG(base, WORD, P##_WORD) REG(base, CHAR, P##_CHAR) REG(base, BYTE, P##_BYTE)
-        REG8(GLOBAL, H_GLOBAL) REG8(LOCAL, H_LOCAL) REG8(PRIVATE, H_PRIVATE) REG8(PUBLIC, H_PUBLIC)
-        REG8(REMOTE, H_REMOTE) REG8(REMOTE_PUBLIC, H_REMOTE_PUBLIC) REG8(INDEX, H_INDEX) REG(ARRAY, INT, H_ARRAY)
-        REG_LOADS(GET_GLOBAL, H_GET_GLOBAL) REG_LOADS(GET_LOCAL, H_GET_LOCAL)
-        REG_LOADS(GET_PRIVATE, H_GET_PRIVATE) REG_LOADS(GET_PUBLIC, H_GET_PUBLIC)
-        REG_LOADS(GET_REMOTE, H_GET_REMOTE) REG_LOADS(GET_REMOTE_PUBLIC, H_GET_REMOTE_PUBLIC)
-        REG_LOADS(PTR, H_PTR)
-        REG_STORES(LET, H_LET) REG_STORES(LETNP, H_LETNP)
-        REG_WF(VARADD, H_VARADD) REG(VARADD, STRING, H_VARADD_STR)
-        REG_WF(VARSUB, H_VARSUB) REG_WF(VARMUL, H_VARMUL) REG_WF(VARDIV, H_VARDIV) REG_W(VARMOD, H_VARMOD)
-        REG_W(VARAND, H_VARAND) REG_W(VAROR, H_VAROR) REG_W(VARXOR, H_VARXOR) REG_W(VARROL, H_VARROL)
-        REG_EACH6(VARROR, H_VARROR)
-        REG_WF(INC, H_INC) REG_WF(DEC, H_DEC) REG_WF(POSTINC, H_POSTINC) REG_WF(POSTDEC, H_POSTDEC)
-        REG(ADD, INT, H_ADD) REG(ADD, FLOAT, H_ADD_F) REG(ADD, STRING, H_ADD_STR)
-        REG(SUB, INT, H_SUB) REG(SUB, FLOAT, H_SUB_F)
-        REG_INT6(MUL, H_MUL) REG(MUL, FLOAT, H_MUL_F)
-        REG_SU(DIV, H_DIV, H_DIV_U) REG(DIV, FLOAT, H_DIV_F)
-        REG_SU(MOD, H_MOD, H_MOD_U)
-        REG(NEG, INT, H_NEG) REG(NEG, UNSIGNED, H_NEG) REG(NEG, FLOAT, H_NEG_F)
-        REG(NOT, INT, H_NOT) REG(NOT, UNSIGNED, H_NOT) REG(NOT, FLOAT, H_NOT_F)
-        REG(AND, INT, H_AND) REG(OR, INT, H_OR) REG(XOR, INT, H_XOR)
-        REG(BAND, INT, H_BAND) REG(BAND, UNSIGNED, H_BAND) REG(BOR, INT, H_BOR) REG(BOR, UNSIGNED, H_BOR)
-        REG(BXOR, INT, H_BXOR) REG(BXOR, UNSIGNED, H_BXOR)
-        REG_EACH6(BNOT, H_BNOT) REG_EACH6(ROL, H_ROL) REG_EACH6(ROR, H_ROR)
-#define REG_CMP(OP) REG(OP, INT, H_##OP) REG(OP, FLOAT, H_##OP##_F) REG(OP, STRING, H_##OP##_STR)
-        REG_CMP(EQ) REG_CMP(NE) REG_CMP(GT) REG_CMP(LT) REG_CMP(GTE) REG_CMP(LTE)
-        REG(GT, UNSIGNED, H_GT_U) REG(LT, UNSIGNED, H_LT_U) REG(GTE, UNSIGNED, H_GTE_U) REG(LTE, UNSIGNED, H_LTE_U)
-        REG(INT2FLOAT, INT, H_INT2FLOAT) REG(INT2FLOAT, UNSIGNED, H_INT2FLOAT)
-        REG(INT2FLOAT, WORD, H_INT2FLOAT_W) REG(INT2FLOAT, BYTE, H_INT2FLOAT_B)
-        REG(FLOAT2INT, INT, H_FLOAT2INT)
-        REG(INT2WORD, INT, H_INT2WORD) REG(INT2WORD, UNSIGNED, H_INT2WORD)
-        REG(INT2BYTE, INT, H_INT2BYTE) REG(INT2BYTE, UNSIGNED, H_INT2BYTE)
-        REG_SU(INT2STR, H_INT2STR, H_INT2STR_U)
-        REG(FLOAT2STR, INT, H_FLOAT2STR) REG(POINTER2STR, INT, H_POINTER2STR) REG(CHR2STR, INT, H_CHR2STR)
-        REG(A2STR, INT, H_A2STR) REG(STR2INT, INT, H_STR2INT) REG(STR2FLOAT, INT, H_STR2FLOAT)
-        REG(STR2CHR, INT, H_STR2CHR) REG(STR2A, INT, H_STR2A) REG(STRACAT, INT, H_STRACAT)
-        REG(STRI2CHR, INT, H_STRI2CHR)
-        REG(PUSH, INT, H_PUSH) REG(PUSH, STRING, H_PUSH_STR) REG(POP, INT, H_POP) REG(POP, STRING, H_POP_STR)
-        REG(DUP, INT, H_DUP)
-        REG(SWITCH, INT, H_SWITCH) REG(SWITCH, STRING, H_SWITCH_STR)
-        REG(CASE, INT, H_CASE) REG(CASE, STRING, H_CASE_STR)
-        REG(CASE_R, INT, H_CASE_R) REG(CASE_R, STRING, H_CASE_R_STR)
-        REG(JUMP, INT, H_JUMP) REG(JFALSE, INT, H_JFALSE) REG(JTRUE, INT, H_JTRUE)
-        REG(JTFALSE, INT, H_JTFALSE) REG(JTTRUE, INT, H_JTTRUE) REG(JNOCASE, INT, H_JNOCASE)
-        REG(MN_NCALL, INT, H_NCALL) REG(END, INT, H_END) REG(RETURN, INT, H_RETURN) REG(FRAME, INT, H_FRAME)
-        REG(CALL, INT, H_CALL) REG(PROCESS, INT, H_PROCESS) REG(SYSCALL, INT, H_SYSCALL) REG(SYSPROC, INT, H_SYSPROC)
-        REG(CLONE, INT, H_CLONE) REG(TYPE, INT, H_TYPE)
-        REG(MN_EXITHNDLR, INT, H_EXITHNDLR) REG(MN_ERRHNDLR, INT, H_ERRHNDLR)
-        REG(DEBUG, INT, H_DEBUG) REG(SENTENCE, INT, H_SENTENCE)
+        // The handler of every executable (base code, modifier) pair is the
+        // label H_<base>_<modifier>, generated from the instruction set: a
+        // missing handler does not compile, a handler for a pair that is
+        // not executable is an unused label.
+#define REG_PAIR(base, mod) labels.table[MN_##base | MOD_##mod] = &&H_##base##_##mod;
+#define REG_OPCODE(name, code, nops, kind, mods, effect, meaning) ORV_MODSET_##mods(REG_PAIR, name)
+        ORV_OPCODES(REG_OPCODE)
 
         // Fused sequences.
-#define REG_FB(op) labels.binop_k[FB_##op] = &&F_BK_##op;
+#define REG_FB(op, ...) labels.binop_k[FB_##op] = &&F_BK_##op;
         ORV_FUSED_BINOPS(REG_FB)
 #define REG_FBM2(op, blk) labels.binop_m[FBL_##blk][FB_##op] = &&F_BM_##blk##_##op;
-#define REG_FBM(blk) REG_FBM2(ADD, blk) REG_FBM2(SUB, blk) REG_FBM2(MUL, blk) REG_FBM2(DIV, blk) \
-    REG_FBM2(MOD, blk) REG_FBM2(BAND, blk) REG_FBM2(BOR, blk) REG_FBM2(BXOR, blk) REG_FBM2(EQ, blk) \
-    REG_FBM2(NE, blk) REG_FBM2(LT, blk) REG_FBM2(GT, blk) REG_FBM2(LTE, blk) REG_FBM2(GTE, blk)
+#define REG_FBM_OP(op, blk, ...) REG_FBM2(op, blk)
+#define REG_FBM(blk) ORV_FUSED_BINOPS_WITH(REG_FBM_OP, blk)
         ORV_FUSED_BLOCKS(REG_FBM)
-#define REG_FC(op) labels.cmp_jf[FC_##op] = &&F_CJ_##op; labels.cmp_k_jf[FC_##op] = &&F_CKJ_##op;
+#define REG_FC(op, ...) labels.cmp_jf[FC_##op] = &&F_CJ_##op; labels.cmp_k_jf[FC_##op] = &&F_CKJ_##op;
         ORV_FUSED_CMPS(REG_FC)
-#define REG_FCM2(op, blk) labels.cmp_mk_jf[FBL_##blk][FC_##op] = &&F_CMKJ_##blk##_##op;
-#define REG_FCM(blk) REG_FCM2(EQ, blk) REG_FCM2(NE, blk) REG_FCM2(LT, blk) REG_FCM2(GT, blk) \
-    REG_FCM2(LTE, blk) REG_FCM2(GTE, blk) \
+#define REG_FCM_OP(op, blk, ...) labels.cmp_mk_jf[FBL_##blk][FC_##op] = &&F_CMKJ_##blk##_##op;
+#define REG_FCM(blk) ORV_FUSED_CMPS_WITH(REG_FCM_OP, blk) \
     labels.inc_m[FBL_##blk] = &&F_INC_##blk; labels.let_mk[FBL_##blk] = &&F_LETK_##blk;
         ORV_FUSED_BLOCKS(REG_FCM)
 #define REG_G2(b1, b2) labels.get2[FBL_##b1][FBL_##b2] = &&F_G2_##b1##_##b2;
@@ -266,14 +204,8 @@ int interp_run(Instance *r, int *result) {
         labels.not_implemented = &&H_NOT_IMPL;
         labels.out_of_code = &&H_OUT_OF_CODE;
         labels.exact_step = &&exact_step;
-        for (uint32_t w = 0; w <= OPCODE_MAX; w++) {
-            bool exec = opcode_is_executable(w);
-            if (exec && !labels.table[w]) labels.missing_handlers++;
-            if (!exec || !labels.table[w]) labels.table[w] = &&H_NOT_IMPL;
-        }
-        if (labels.missing_handlers)
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "interpreter: %d executable opcode words have no handler\n",
-                         labels.missing_handlers);
+        for (uint32_t w = 0; w <= OPCODE_MAX; w++)
+            if (!labels.table[w]) labels.table[w] = &&H_NOT_IMPL;
         return 0;
     }
     // clang-format on
@@ -361,27 +293,43 @@ int interp_run(Instance *r, int *result) {
 
     goto full_check;
 
+    // ---- handler labels ----------------------------------------------------------
+    // A handler serves the (base, modifier) pairs its label list names: AT
+    // makes the label H_<base>_<modifier> for one pair, the groups below
+    // name the modifiers that share one piece of code.
+#define AT(b, mod) H_##b##_##mod:
+#define MODS_32(F, b) F(b, INT) F(b, UNSIGNED)
+#define MODS_16(F, b) F(b, SHORT) F(b, WORD)
+#define MODS_8(F, b) F(b, CHAR) F(b, BYTE)
+#define MODS_SIGNED(F, b) F(b, INT) F(b, SHORT) F(b, CHAR)
+#define MODS_UNSIGNED(F, b) F(b, UNSIGNED) F(b, WORD) F(b, BYTE)
+#define MODS_INT(F, b) F(b, INT)
+#define MODS_FLOAT(F, b) F(b, FLOAT)
+#define MODS_STRING(F, b) F(b, STRING)
+#define LABELS(GROUP, b) GROUP(AT, b)
+
     // ---- addresses -------------------------------------------------------------
-H_GLOBAL:  PUSHCHK(); *sp++ = (int32_t)(glo_a + OPNDU); NEXT(2);
-H_LOCAL:   PUSHCHK(); *sp++ = (int32_t)(loc_a + OPNDU); NEXT(2);
-H_PRIVATE: PUSHCHK(); *sp++ = (int32_t)(pri_a + OPNDU); NEXT(2);
-H_PUBLIC:  PUSHCHK(); *sp++ = (int32_t)(pub_a + OPNDU); NEXT(2);
-H_REMOTE: {
+LABELS(ORV_MODSET_ALL, GLOBAL)  PUSHCHK(); *sp++ = (int32_t)(glo_a + OPNDU); NEXT(2);
+LABELS(ORV_MODSET_ALL, LOCAL)   PUSHCHK(); *sp++ = (int32_t)(loc_a + OPNDU); NEXT(2);
+LABELS(ORV_MODSET_ALL, PRIVATE) PUSHCHK(); *sp++ = (int32_t)(pri_a + OPNDU); NEXT(2);
+LABELS(ORV_MODSET_ALL, PUBLIC)  PUSHCHK(); *sp++ = (int32_t)(pub_a + OPNDU); NEXT(2);
+LABELS(ORV_MODSET_ALL, REMOTE) {
     Instance *t = instance_get(sp[-1]);
     if (UNLIKELY(!t)) { bad_id = sp[-1]; goto err_remote; }
     sp[-1] = (int32_t)(vm_addr(t->locals) + OPNDU);
     NEXT(2);
 }
-H_REMOTE_PUBLIC: {
+LABELS(ORV_MODSET_ALL, REMOTE_PUBLIC) {
     Instance *t = instance_get(sp[-1]);
     if (UNLIKELY(!t)) { bad_id = sp[-1]; goto err_remote; }
     sp[-1] = (int32_t)(vm_addr(t->publics) + OPNDU);
     NEXT(2);
 }
-H_INDEX: sp[-1] = add(sp[-1], OPND); NEXT(2);
-H_ARRAY: sp -= 1; UNDERCHK(); sp[-1] = add(sp[-1], mul(sp[0], OPND)); NEXT(2);
+LABELS(ORV_MODSET_ALL, INDEX) sp[-1] = add(sp[-1], OPND); NEXT(2);
+H_ARRAY_INT: sp -= 1; UNDERCHK(); sp[-1] = add(sp[-1], mul(sp[0], OPND)); NEXT(2);
 
     // ---- loads -----------------------------------------------------------------
+    // K names a load: its width, its widening and the modifiers it serves.
 #define W_L32 4
 #define W_L16S 2
 #define W_L16U 2
@@ -394,22 +342,28 @@ H_ARRAY: sp -= 1; UNDERCHK(); sp[-1] = add(sp[-1], mul(sp[0], OPND)); NEXT(2);
 #define LD_L8S(p) ld8s(p)
 #define LD_L8U(p) ld8u(p)
 #define LD_LSTR(p) kept(ld32(p))
+#define MODS_L32(F, b) F(b, INT) F(b, UNSIGNED) F(b, FLOAT)
+#define MODS_L16S(F, b) F(b, SHORT)
+#define MODS_L16U(F, b) F(b, WORD)
+#define MODS_L8S(F, b) F(b, CHAR)
+#define MODS_L8U(F, b) F(b, BYTE)
+#define MODS_LSTR(F, b) F(b, STRING)
 #define FOR_LOADS(M, ...) M(__VA_ARGS__, L32) M(__VA_ARGS__, L16S) M(__VA_ARGS__, L16U) \
     M(__VA_ARGS__, L8S) M(__VA_ARGS__, L8U) M(__VA_ARGS__, LSTR)
-#define DEF_GET(LBL, BASEA, K) \
-LBL##_##K: { PUSHCHK(); const uint8_t *p_ = VMP((BASEA) + OPNDU, W_##K); *sp++ = LD_##K(p_); NEXT(2); }
-#define DEF_GET_REMOTE(LBL, FIELD, K) \
-LBL##_##K: { Instance *t = instance_get(sp[-1]); if (UNLIKELY(!t)) { bad_id = sp[-1]; goto err_remote; } \
+#define DEF_GET(OP, BASEA, K) \
+LABELS(MODS_##K, OP) { PUSHCHK(); const uint8_t *p_ = VMP((BASEA) + OPNDU, W_##K); *sp++ = LD_##K(p_); NEXT(2); }
+#define DEF_GET_REMOTE(OP, FIELD, K) \
+LABELS(MODS_##K, OP) { Instance *t = instance_get(sp[-1]); if (UNLIKELY(!t)) { bad_id = sp[-1]; goto err_remote; } \
     const uint8_t *p_ = VMP(vm_addr(t->FIELD) + OPNDU, W_##K); sp[-1] = LD_##K(p_); NEXT(2); }
-#define DEF_PTR(LBL, K) \
-LBL##_##K: { const uint8_t *p_ = VMP(sp[-1], W_##K); sp[-1] = LD_##K(p_); NEXT(1); }
-    FOR_LOADS(DEF_GET, H_GET_GLOBAL, glo_a)
-    FOR_LOADS(DEF_GET, H_GET_LOCAL, loc_a)
-    FOR_LOADS(DEF_GET, H_GET_PRIVATE, pri_a)
-    FOR_LOADS(DEF_GET, H_GET_PUBLIC, pub_a)
-    FOR_LOADS(DEF_GET_REMOTE, H_GET_REMOTE, locals)
-    FOR_LOADS(DEF_GET_REMOTE, H_GET_REMOTE_PUBLIC, publics)
-    FOR_LOADS(DEF_PTR, H_PTR)
+#define DEF_PTR(OP, K) \
+LABELS(MODS_##K, OP) { const uint8_t *p_ = VMP(sp[-1], W_##K); sp[-1] = LD_##K(p_); NEXT(1); }
+    FOR_LOADS(DEF_GET, GET_GLOBAL, glo_a)
+    FOR_LOADS(DEF_GET, GET_LOCAL, loc_a)
+    FOR_LOADS(DEF_GET, GET_PRIVATE, pri_a)
+    FOR_LOADS(DEF_GET, GET_PUBLIC, pub_a)
+    FOR_LOADS(DEF_GET_REMOTE, GET_REMOTE, locals)
+    FOR_LOADS(DEF_GET_REMOTE, GET_REMOTE_PUBLIC, publics)
+    FOR_LOADS(DEF_PTR, PTR)
 
     // ---- stores ----------------------------------------------------------------
 #define W_S32 4
@@ -420,46 +374,50 @@ LBL##_##K: { const uint8_t *p_ = VMP(sp[-1], W_##K); sp[-1] = LD_##K(p_); NEXT(1
 #define ST_S16(p, v) st16(p, v)
 #define ST_S8(p, v) st8(p, v)
 #define ST_SSTR(p, v) do { string_discard(ld32(p)); st32(p, v); } while (0)
+#define MODS_S32(F, b) F(b, INT) F(b, UNSIGNED) F(b, FLOAT)
+#define MODS_S16 MODS_16
+#define MODS_S8 MODS_8
+#define MODS_SSTR MODS_STRING
 #define FOR_STORES(M, ...) M(__VA_ARGS__, S32) M(__VA_ARGS__, S16) M(__VA_ARGS__, S8) M(__VA_ARGS__, SSTR)
-#define DEF_LET(LBL, POPS, K) \
-LBL##_##K: { uint8_t *p_ = VMP(sp[-2], W_##K); ST_##K(p_, sp[-1]); sp -= (POPS); UNDERCHK(); NEXT_STORE(1); }
-    FOR_STORES(DEF_LET, H_LET, 1)
-    FOR_STORES(DEF_LET, H_LETNP, 2)
+#define DEF_LET(OP, POPS, K) \
+LABELS(MODS_##K, OP) { uint8_t *p_ = VMP(sp[-2], W_##K); ST_##K(p_, sp[-1]); sp -= (POPS); UNDERCHK(); NEXT_STORE(1); }
+    FOR_STORES(DEF_LET, LET, 1)
+    FOR_STORES(DEF_LET, LETNP, 2)
 
     // ---- compound assignment ----------------------------------------------------
     // v: the variable's value widened to an int, b: the right-hand side.
-#define DEF_VAR(LBL, W, LD, ST, EXPR) \
-LBL: { uint8_t *p_ = VMP(sp[-2], W); int32_t v = LD(p_); int32_t b = sp[-1]; (void)v; (void)b; \
+#define DEF_VAR(LBLS, W, LD, ST, EXPR) \
+LBLS { uint8_t *p_ = VMP(sp[-2], W); int32_t v = LD(p_); int32_t b = sp[-1]; (void)v; (void)b; \
     ST(p_, (EXPR)); sp -= 1; UNDERCHK(); NEXT_STORE(1); }
-#define DEF_VAR_W(NAME, EXPR) \
-    DEF_VAR(NAME##_32, 4, ld32, st32, EXPR) DEF_VAR(NAME##_16, 2, ld16s, st16, EXPR) \
-    DEF_VAR(NAME##_8, 1, ld8u, st8, EXPR)
-#define DEF_VAR_F(NAME, FEXPR) \
-    DEF_VAR(NAME##_F, 4, ld32, st32, bits(f32(v) FEXPR f32(b)))
-    DEF_VAR_W(H_VARADD, add(v, b)) DEF_VAR_F(H_VARADD, +)
-    DEF_VAR_W(H_VARSUB, sub(v, b)) DEF_VAR_F(H_VARSUB, -)
-    DEF_VAR_W(H_VARMUL, mul(v, b)) DEF_VAR_F(H_VARMUL, *)
-    DEF_VAR_F(H_VARDIV, /)
-    DEF_VAR_W(H_VARAND, v & b) DEF_VAR_W(H_VAROR, v | b) DEF_VAR_W(H_VARXOR, v ^ b)
-    DEF_VAR_W(H_VARROL, shl(v, b))
-    DEF_VAR(H_VARROR_INT, 4, ld32, st32, sar(v, b))
-    DEF_VAR(H_VARROR_UNSIGNED, 4, ld32, st32, shr(v, b))
-    DEF_VAR(H_VARROR_SHORT, 2, ld16s, st16, sar(v, b))
-    DEF_VAR(H_VARROR_WORD, 2, ld16u, st16, shr(v, b))
-    DEF_VAR(H_VARROR_CHAR, 1, ld8s, st8, sar(v, b))
-    DEF_VAR(H_VARROR_BYTE, 1, ld8u, st8, shr(v, b))
+#define DEF_VAR_W(OP, EXPR) \
+    DEF_VAR(LABELS(MODS_32, OP), 4, ld32, st32, EXPR) DEF_VAR(LABELS(MODS_16, OP), 2, ld16s, st16, EXPR) \
+    DEF_VAR(LABELS(MODS_8, OP), 1, ld8u, st8, EXPR)
+#define DEF_VAR_F(OP, FEXPR) \
+    DEF_VAR(H_##OP##_FLOAT:, 4, ld32, st32, bits(f32(v) FEXPR f32(b)))
+    DEF_VAR_W(VARADD, add(v, b)) DEF_VAR_F(VARADD, +)
+    DEF_VAR_W(VARSUB, sub(v, b)) DEF_VAR_F(VARSUB, -)
+    DEF_VAR_W(VARMUL, mul(v, b)) DEF_VAR_F(VARMUL, *)
+    DEF_VAR_F(VARDIV, /)
+    DEF_VAR_W(VARAND, v & b) DEF_VAR_W(VAROR, v | b) DEF_VAR_W(VARXOR, v ^ b)
+    DEF_VAR_W(VARROL, shl(v, b))
+    DEF_VAR(H_VARROR_INT:, 4, ld32, st32, sar(v, b))
+    DEF_VAR(H_VARROR_UNSIGNED:, 4, ld32, st32, shr(v, b))
+    DEF_VAR(H_VARROR_SHORT:, 2, ld16s, st16, sar(v, b))
+    DEF_VAR(H_VARROR_WORD:, 2, ld16u, st16, shr(v, b))
+    DEF_VAR(H_VARROR_CHAR:, 1, ld8s, st8, sar(v, b))
+    DEF_VAR(H_VARROR_BYTE:, 1, ld8u, st8, shr(v, b))
     // Division: signed for 32- and 16-bit variables, unsigned for 8-bit ones;
     // the divisor's own width decides whether it is zero.
-#define DEF_VARDIV(LBL, W, LD, ST, DIVISOR, FN) \
-LBL: { uint8_t *p_ = VMP(sp[-2], W); int32_t v = LD(p_); int32_t d = (DIVISOR); \
+#define DEF_VARDIV(LBLS, W, LD, ST, DIVISOR, FN) \
+LBLS { uint8_t *p_ = VMP(sp[-2], W); int32_t v = LD(p_); int32_t d = (DIVISOR); \
     if (UNLIKELY(!d)) { goto err_div; } ST(p_, FN(v, d)); sp -= 1; UNDERCHK(); NEXT_STORE(1); }
-    DEF_VARDIV(H_VARDIV_32, 4, ld32, st32, sp[-1], sdiv)
-    DEF_VARDIV(H_VARDIV_16, 2, ld16s, st16, (int16_t)sp[-1], sdiv)
-    DEF_VARDIV(H_VARDIV_8, 1, ld8u, st8, (uint8_t)sp[-1], udiv)
-    DEF_VARDIV(H_VARMOD_32, 4, ld32, st32, sp[-1], smod)
-    DEF_VARDIV(H_VARMOD_16, 2, ld16s, st16, (int16_t)sp[-1], smod)
-    DEF_VARDIV(H_VARMOD_8, 1, ld8u, st8, (uint8_t)sp[-1], umod)
-H_VARADD_STR: {
+#define DEF_VARDIV_W(OP, SFN, UFN) \
+    DEF_VARDIV(LABELS(MODS_32, OP), 4, ld32, st32, sp[-1], SFN) \
+    DEF_VARDIV(LABELS(MODS_16, OP), 2, ld16s, st16, (int16_t)sp[-1], SFN) \
+    DEF_VARDIV(LABELS(MODS_8, OP), 1, ld8u, st8, (uint8_t)sp[-1], UFN)
+    DEF_VARDIV_W(VARDIV, sdiv, udiv)
+    DEF_VARDIV_W(VARMOD, smod, umod)
+H_VARADD_STRING: {
     uint8_t *p_ = VMP(sp[-2], 4);
     int32_t old = ld32(p_), b = sp[-1];
     int32_t s = kept(string_add(old, b));
@@ -471,16 +429,17 @@ H_VARADD_STR: {
 }
 
     // ---- increments ------------------------------------------------------------
-#define DEF_INC(LBL, W, LD, ST, STEP) \
-LBL: { uint8_t *p_ = VMP(sp[-1], W); ST(p_, STEP(LD(p_), OPND)); NEXT_STORE(2); }
-    DEF_INC(H_INC_32, 4, ld32, st32, add) DEF_INC(H_INC_16, 2, ld16s, st16, add) DEF_INC(H_INC_8, 1, ld8u, st8, add)
-    DEF_INC(H_DEC_32, 4, ld32, st32, sub) DEF_INC(H_DEC_16, 2, ld16s, st16, sub) DEF_INC(H_DEC_8, 1, ld8u, st8, sub)
-H_INC_F: { uint8_t *p_ = VMP(sp[-1], 4); st32(p_, bits(f32(ld32(p_)) + (float)OPND)); NEXT_STORE(2); }
-H_DEC_F: { uint8_t *p_ = VMP(sp[-1], 4); st32(p_, bits(f32(ld32(p_)) - (float)OPND)); NEXT_STORE(2); }
+#define DEF_INC(LBLS, W, LD, ST, STEP) \
+LBLS { uint8_t *p_ = VMP(sp[-1], W); ST(p_, STEP(LD(p_), OPND)); NEXT_STORE(2); }
+#define DEF_INC_W(OP, STEP) DEF_INC(LABELS(MODS_32, OP), 4, ld32, st32, STEP) \
+    DEF_INC(LABELS(MODS_16, OP), 2, ld16s, st16, STEP) DEF_INC(LABELS(MODS_8, OP), 1, ld8u, st8, STEP)
+    DEF_INC_W(INC, add) DEF_INC_W(DEC, sub)
+H_INC_FLOAT: { uint8_t *p_ = VMP(sp[-1], 4); st32(p_, bits(f32(ld32(p_)) + (float)OPND)); NEXT_STORE(2); }
+H_DEC_FLOAT: { uint8_t *p_ = VMP(sp[-1], 4); st32(p_, bits(f32(ld32(p_)) - (float)OPND)); NEXT_STORE(2); }
     // The value left is the updated variable widened (16-bit sign-extended,
     // 8-bit zero-extended) with the step undone; FLOAT leaves the old value.
-#define DEF_POST(LBL, W, ST, WIDEN, STEP, UNDO) \
-LBL: { uint8_t *p_ = VMP(sp[-1], W); int32_t nv = STEP(ld32_w##W(p_), OPND); ST(p_, nv); \
+#define DEF_POST(LBLS, W, ST, WIDEN, STEP, UNDO) \
+LBLS { uint8_t *p_ = VMP(sp[-1], W); int32_t nv = STEP(ld32_w##W(p_), OPND); ST(p_, nv); \
     sp[-1] = UNDO(WIDEN(nv), OPND); NEXT_STORE(2); }
 #define ld32_w4(p) ld32(p)
 #define ld32_w2(p) ld16s(p)
@@ -488,73 +447,90 @@ LBL: { uint8_t *p_ = VMP(sp[-1], W); int32_t nv = STEP(ld32_w##W(p_), OPND); ST(
 #define WIDEN32(v) (v)
 #define WIDEN16(v) ((int32_t)(int16_t)(v))
 #define WIDEN8(v) ((int32_t)(uint8_t)(v))
-    DEF_POST(H_POSTINC_32, 4, st32, WIDEN32, add, sub) DEF_POST(H_POSTINC_16, 2, st16, WIDEN16, add, sub)
-    DEF_POST(H_POSTINC_8, 1, st8, WIDEN8, add, sub)
-    DEF_POST(H_POSTDEC_32, 4, st32, WIDEN32, sub, add) DEF_POST(H_POSTDEC_16, 2, st16, WIDEN16, sub, add)
-    DEF_POST(H_POSTDEC_8, 1, st8, WIDEN8, sub, add)
-H_POSTINC_F: { uint8_t *p_ = VMP(sp[-1], 4); int32_t old = ld32(p_); st32(p_, bits(f32(old) + (float)OPND));
+#define DEF_POST_W(OP, STEP, UNDO) DEF_POST(LABELS(MODS_32, OP), 4, st32, WIDEN32, STEP, UNDO) \
+    DEF_POST(LABELS(MODS_16, OP), 2, st16, WIDEN16, STEP, UNDO) DEF_POST(LABELS(MODS_8, OP), 1, st8, WIDEN8, STEP, UNDO)
+    DEF_POST_W(POSTINC, add, sub) DEF_POST_W(POSTDEC, sub, add)
+H_POSTINC_FLOAT: { uint8_t *p_ = VMP(sp[-1], 4); int32_t old = ld32(p_); st32(p_, bits(f32(old) + (float)OPND));
     sp[-1] = old; NEXT_STORE(2); }
-H_POSTDEC_F: { uint8_t *p_ = VMP(sp[-1], 4); int32_t old = ld32(p_); st32(p_, bits(f32(old) - (float)OPND));
+H_POSTDEC_FLOAT: { uint8_t *p_ = VMP(sp[-1], 4); int32_t old = ld32(p_); st32(p_, bits(f32(old) - (float)OPND));
     sp[-1] = old; NEXT_STORE(2); }
 
     // ---- arithmetic and logic on the stack ----------------------------------------
-#define DEF_BIN(LBL, EXPR) \
-LBL: { sp -= 1; UNDERCHK(); int32_t a = sp[-1], b = sp[0]; (void)a; (void)b; sp[-1] = (EXPR); NEXT(1); }
-#define DEF_BIN_DIV(LBL, EXPR) \
-LBL: { sp -= 1; UNDERCHK(); int32_t a = sp[-1], b = sp[0]; if (UNLIKELY(!b)) { goto err_div; } sp[-1] = (EXPR); NEXT(1); }
-#define DEF_BIN_STR(LBL, EXPR) \
-LBL: { sp -= 1; UNDERCHK(); int32_t a = sp[-1], b = sp[0]; int32_t res = (EXPR); \
+#define DEF_BIN(LBLS, EXPR) \
+LBLS { sp -= 1; UNDERCHK(); int32_t a = sp[-1], b = sp[0]; (void)a; (void)b; sp[-1] = (EXPR); NEXT(1); }
+#define DEF_BIN_DIV(LBLS, EXPR) \
+LBLS { sp -= 1; UNDERCHK(); int32_t a = sp[-1], b = sp[0]; if (UNLIKELY(!b)) { goto err_div; } sp[-1] = (EXPR); NEXT(1); }
+#define DEF_BIN_STR(LBLS, EXPR) \
+LBLS { sp -= 1; UNDERCHK(); int32_t a = sp[-1], b = sp[0]; int32_t res = (EXPR); \
     string_discard(a); string_discard(b); sp[-1] = res; NEXT(1); }
-#define DEF_UN(LBL, EXPR) LBL: { int32_t a = sp[-1]; sp[-1] = (EXPR); NEXT(1); }
-    DEF_BIN(H_ADD, add(a, b)) DEF_BIN(H_ADD_F, bits(f32(a) + f32(b)))
-    DEF_BIN_STR(H_ADD_STR, kept(string_add(a, b)))
-    DEF_BIN(H_SUB, sub(a, b)) DEF_BIN(H_SUB_F, bits(f32(a) - f32(b)))
-    DEF_BIN(H_MUL, mul(a, b)) DEF_BIN(H_MUL_F, bits(f32(a) * f32(b)))
-    DEF_BIN_DIV(H_DIV, sdiv(a, b)) DEF_BIN_DIV(H_DIV_U, udiv(a, b)) DEF_BIN(H_DIV_F, bits(f32(a) / f32(b)))
-    DEF_BIN_DIV(H_MOD, smod(a, b)) DEF_BIN_DIV(H_MOD_U, umod(a, b))
-    DEF_UN(H_NEG, neg(a)) DEF_UN(H_NEG_F, (int32_t)((uint32_t)a ^ 0x80000000u))
-    DEF_UN(H_NOT, a == 0) DEF_UN(H_NOT_F, bits(f32(a) == 0.0f ? 1.0f : 0.0f))
-    DEF_BIN(H_AND, a != 0 && b != 0) DEF_BIN(H_OR, a != 0 || b != 0) DEF_BIN(H_XOR, (a != 0) != (b != 0))
-    DEF_BIN(H_BAND, a & b) DEF_BIN(H_BOR, a | b) DEF_BIN(H_BXOR, a ^ b)
-    DEF_UN(H_BNOT_INT, ~a) DEF_UN(H_BNOT_UNSIGNED, ~a)
-    DEF_UN(H_BNOT_SHORT, (int32_t)(int16_t)~a) DEF_UN(H_BNOT_CHAR, (int32_t)(int8_t)~a)
-    DEF_UN(H_BNOT_WORD, ~a & 0xFFFF) DEF_UN(H_BNOT_BYTE, ~a & 0xFF)
-    DEF_BIN(H_ROL_INT, shl(a, b)) DEF_BIN(H_ROL_UNSIGNED, shl(a, b))
-    DEF_BIN(H_ROL_SHORT, shl((int16_t)a, b)) DEF_BIN(H_ROL_CHAR, shl((int8_t)a, b))
-    DEF_BIN(H_ROL_WORD, shl(a, b) & 0xFFFF) DEF_BIN(H_ROL_BYTE, shl(a, b) & 0xFF)
-    DEF_BIN(H_ROR_INT, sar(a, b)) DEF_BIN(H_ROR_UNSIGNED, shr(a, b))
-    DEF_BIN(H_ROR_SHORT, sar((int16_t)a, b)) DEF_BIN(H_ROR_CHAR, sar((int8_t)a, b))
-    DEF_BIN(H_ROR_WORD, shr(a & 0xFFFF, b)) DEF_BIN(H_ROR_BYTE, shr(a & 0xFF, b))
+#define DEF_UN(LBLS, EXPR) LBLS { int32_t a = sp[-1]; sp[-1] = (EXPR); NEXT(1); }
+    // The integer operators (one definition each, shared with the fused
+    // handlers): the modifiers each one serves.
+#define BIN_MODS_ADD MODS_INT
+#define BIN_MODS_SUB MODS_INT
+#define BIN_MODS_MUL ORV_MODSET_INTEGERS
+#define BIN_MODS_DIV MODS_SIGNED
+#define BIN_MODS_MOD MODS_SIGNED
+#define BIN_MODS_BAND MODS_32
+#define BIN_MODS_BOR MODS_32
+#define BIN_MODS_BXOR MODS_32
+#define BIN_MODS_EQ MODS_INT
+#define BIN_MODS_NE MODS_INT
+#define BIN_MODS_LT MODS_INT
+#define BIN_MODS_GT MODS_INT
+#define BIN_MODS_LTE MODS_INT
+#define BIN_MODS_GTE MODS_INT
+#define DEF_INT_BIN(op, _, EXPR, DIVIDES) \
+LABELS(BIN_MODS_##op, op) { sp -= 1; UNDERCHK(); int32_t a = sp[-1], b = sp[0]; \
+    if (DIVIDES && UNLIKELY(!b)) { goto err_div; } sp[-1] = (EXPR); NEXT(1); }
+    ORV_FUSED_BINOPS(DEF_INT_BIN)
+    DEF_BIN(H_ADD_FLOAT:, bits(f32(a) + f32(b)))
+    DEF_BIN_STR(H_ADD_STRING:, kept(string_add(a, b)))
+    DEF_BIN(H_SUB_FLOAT:, bits(f32(a) - f32(b)))
+    DEF_BIN(H_MUL_FLOAT:, bits(f32(a) * f32(b)))
+    DEF_BIN_DIV(LABELS(MODS_UNSIGNED, DIV), udiv(a, b)) DEF_BIN(H_DIV_FLOAT:, bits(f32(a) / f32(b)))
+    DEF_BIN_DIV(LABELS(MODS_UNSIGNED, MOD), umod(a, b))
+    DEF_UN(LABELS(MODS_32, NEG), neg(a)) DEF_UN(H_NEG_FLOAT:, (int32_t)((uint32_t)a ^ 0x80000000u))
+    DEF_UN(LABELS(MODS_32, NOT), a == 0) DEF_UN(H_NOT_FLOAT:, bits(f32(a) == 0.0f ? 1.0f : 0.0f))
+    DEF_BIN(H_AND_INT:, a != 0 && b != 0) DEF_BIN(H_OR_INT:, a != 0 || b != 0) DEF_BIN(H_XOR_INT:, (a != 0) != (b != 0))
+    DEF_UN(H_BNOT_INT:, ~a) DEF_UN(H_BNOT_UNSIGNED:, ~a)
+    DEF_UN(H_BNOT_SHORT:, (int32_t)(int16_t)~a) DEF_UN(H_BNOT_CHAR:, (int32_t)(int8_t)~a)
+    DEF_UN(H_BNOT_WORD:, ~a & 0xFFFF) DEF_UN(H_BNOT_BYTE:, ~a & 0xFF)
+    DEF_BIN(H_ROL_INT:, shl(a, b)) DEF_BIN(H_ROL_UNSIGNED:, shl(a, b))
+    DEF_BIN(H_ROL_SHORT:, shl((int16_t)a, b)) DEF_BIN(H_ROL_CHAR:, shl((int8_t)a, b))
+    DEF_BIN(H_ROL_WORD:, shl(a, b) & 0xFFFF) DEF_BIN(H_ROL_BYTE:, shl(a, b) & 0xFF)
+    DEF_BIN(H_ROR_INT:, sar(a, b)) DEF_BIN(H_ROR_UNSIGNED:, shr(a, b))
+    DEF_BIN(H_ROR_SHORT:, sar((int16_t)a, b)) DEF_BIN(H_ROR_CHAR:, sar((int8_t)a, b))
+    DEF_BIN(H_ROR_WORD:, shr(a & 0xFFFF, b)) DEF_BIN(H_ROR_BYTE:, shr(a & 0xFF, b))
 
-    // ---- comparisons ---------------------------------------------------------------
+    // ---- comparisons (INT in the operator table above) -----------------------------
 #define DEF_CMP(OP, IOP, FFN) \
-    DEF_BIN(H_##OP, a IOP b) DEF_BIN(H_##OP##_F, FFN(f32(a), f32(b))) \
-    DEF_BIN_STR(H_##OP##_STR, string_comp(a, b) IOP 0)
-#define DEF_CMP_U(OP, IOP) DEF_BIN(H_##OP##_U, (uint32_t)a IOP (uint32_t)b)
+    DEF_BIN(H_##OP##_FLOAT:, FFN(f32(a), f32(b))) DEF_BIN_STR(H_##OP##_STRING:, string_comp(a, b) IOP 0)
+#define DEF_CMP_U(OP, IOP) DEF_BIN(H_##OP##_UNSIGNED:, (uint32_t)a IOP (uint32_t)b)
 #define fne(x, y) (!feq(x, y))
     DEF_CMP(EQ, ==, feq) DEF_CMP(NE, !=, fne) DEF_CMP(GT, >, fgt) DEF_CMP(LT, <, flt)
     DEF_CMP(GTE, >=, fgte) DEF_CMP(LTE, <=, flte)
     DEF_CMP_U(GT, >) DEF_CMP_U(LT, <) DEF_CMP_U(GTE, >=) DEF_CMP_U(LTE, <=)
 
     // ---- conversions (operand: depth of the slot) ------------------------------------
-#define DEF_CONV(LBL, EXPR) \
-LBL: { if (UNLIKELY((uint64_t)OPNDU >= (uint64_t)(sp - stack0))) goto err_stack; \
+#define DEF_CONV(LBLS, EXPR) \
+LBLS { if (UNLIKELY((uint64_t)OPNDU >= (uint64_t)(sp - stack0))) goto err_stack; \
     int32_t *slot = sp - 1 - OPNDU; int32_t a = *slot; *slot = (EXPR); NEXT(2); }
-    DEF_CONV(H_INT2FLOAT, bits((float)a))
-    DEF_CONV(H_INT2FLOAT_W, bits((float)(a & 0xFFFF)))
-    DEF_CONV(H_INT2FLOAT_B, bits((float)(a & 0xFF)))
-    DEF_CONV(H_FLOAT2INT, float_to_int_trunc(f32(a)))
-    DEF_CONV(H_INT2WORD, a & 0xFFFF)
-    DEF_CONV(H_INT2BYTE, a & 0xFF)
-    DEF_CONV(H_INT2STR, kept(string_itoa(a)))
-    DEF_CONV(H_INT2STR_U, kept(string_uitoa((uint32_t)a)))
-    DEF_CONV(H_FLOAT2STR, kept(string_ftoa(f32(a))))
-    DEF_CONV(H_POINTER2STR, kept(string_ptoa((uint32_t)a)))
-    DEF_CONV(H_CHR2STR, chr_to_str(a))
-    DEF_CONV(H_STR2INT, str_to_int(a))
-    DEF_CONV(H_STR2FLOAT, str_to_float(a))
-    DEF_CONV(H_STR2CHR, str_to_chr(a))
-H_A2STR: {
+    DEF_CONV(LABELS(MODS_32, INT2FLOAT), bits((float)a))
+    DEF_CONV(H_INT2FLOAT_WORD:, bits((float)(a & 0xFFFF)))
+    DEF_CONV(H_INT2FLOAT_BYTE:, bits((float)(a & 0xFF)))
+    DEF_CONV(H_FLOAT2INT_INT:, float_to_int_trunc(f32(a)))
+    DEF_CONV(LABELS(MODS_32, INT2WORD), a & 0xFFFF)
+    DEF_CONV(LABELS(MODS_32, INT2BYTE), a & 0xFF)
+    DEF_CONV(LABELS(MODS_SIGNED, INT2STR), kept(string_itoa(a)))
+    DEF_CONV(LABELS(MODS_UNSIGNED, INT2STR), kept(string_uitoa((uint32_t)a)))
+    DEF_CONV(H_FLOAT2STR_INT:, kept(string_ftoa(f32(a))))
+    DEF_CONV(H_POINTER2STR_INT:, kept(string_ptoa((uint32_t)a)))
+    DEF_CONV(H_CHR2STR_INT:, chr_to_str(a))
+    DEF_CONV(H_STR2INT_INT:, str_to_int(a))
+    DEF_CONV(H_STR2FLOAT_INT:, str_to_float(a))
+    DEF_CONV(H_STR2CHR_INT:, str_to_chr(a))
+H_A2STR_INT: {
     if (UNLIKELY((uint64_t)OPNDU >= (uint64_t)(sp - stack0))) goto err_stack;
     int32_t *slot = sp - 1 - OPNDU;
     const uint8_t *p_ = VMP(*slot, 1);
@@ -563,7 +539,7 @@ H_A2STR: {
 }
 
     // ---- character arrays -------------------------------------------------------------
-H_STR2A: {
+H_STR2A_INT: {
     uint32_t a = (uint32_t)sp[-2];
     if (UNLIKELY(!vm_range_ok(a, (uint64_t)OPNDU + 1, vlim))) { bad_addr = a; goto err_mem; }
     str_to_array(vmb + a, sp[-1], OPNDU);
@@ -571,7 +547,7 @@ H_STR2A: {
     sp -= 1; UNDERCHK();
     NEXT_STORE(2);
 }
-H_STRACAT: {
+H_STRACAT_INT: {
     uint32_t a = (uint32_t)sp[-2];
     if (UNLIKELY(OPNDU && !vm_range_ok(a, OPNDU, vlim))) { bad_addr = a; goto err_mem; }
     str_cat_array(vmb + a, sp[-1], OPNDU);
@@ -579,7 +555,7 @@ H_STRACAT: {
     sp -= 1; UNDERCHK();
     NEXT_STORE(2);
 }
-H_STRI2CHR: {
+H_STRI2CHR_INT: {
     sp -= 1; UNDERCHK();
     int32_t s = sp[-1];
     int32_t c = string_char(s, sp[0]);
@@ -589,33 +565,33 @@ H_STRI2CHR: {
 }
 
     // ---- stack --------------------------------------------------------------------------
-H_PUSH:     PUSHCHK(); *sp++ = OPND; NEXT(2);
-H_PUSH_STR: PUSHCHK(); *sp++ = kept(OPND); NEXT(2);
-H_POP:      sp -= 1; UNDERCHK(); NEXT(1);
-H_POP_STR:  sp -= 1; UNDERCHK(); string_discard(sp[0]); NEXT(1);
-H_DUP:      PUSHCHK(); sp[0] = sp[-1]; sp += 1; NEXT(1);
+H_PUSH_INT: PUSHCHK(); *sp++ = OPND; NEXT(2);
+H_PUSH_STRING: PUSHCHK(); *sp++ = kept(OPND); NEXT(2);
+H_POP_INT: sp -= 1; UNDERCHK(); NEXT(1);
+H_POP_STRING: sp -= 1; UNDERCHK(); string_discard(sp[0]); NEXT(1);
+H_DUP_INT: PUSHCHK(); sp[0] = sp[-1]; sp += 1; NEXT(1);
 
     // ---- switch ---------------------------------------------------------------------------
-H_SWITCH: sp -= 1; UNDERCHK(); r->switch_value = sp[0]; r->case_state = 0; NEXT(1);
-H_SWITCH_STR:
+H_SWITCH_INT: sp -= 1; UNDERCHK(); r->switch_value = sp[0]; r->case_state = 0; NEXT(1);
+H_SWITCH_STRING:
     sp -= 1; UNDERCHK();
     string_discard(r->switch_string);
     r->switch_string = sp[0];
     r->case_state = 0;
     NEXT(1);
-H_CASE: sp -= 1; UNDERCHK(); if (sp[0] == r->switch_value) r->case_state = 2; NEXT(1);
-H_CASE_STR:
+H_CASE_INT: sp -= 1; UNDERCHK(); if (sp[0] == r->switch_value) r->case_state = 2; NEXT(1);
+H_CASE_STRING:
     sp -= 1; UNDERCHK();
     if (string_comp(sp[0], r->switch_string) == 0) r->case_state = 2;
     string_discard(sp[0]);
     NEXT(1);
-H_CASE_R: {
+H_CASE_R_INT: {
     sp -= 2; UNDERCHK();
     int32_t lo = sp[0], hi = sp[1];
     if (lo <= r->switch_value && r->switch_value <= hi) r->case_state = 1;
     NEXT(1);
 }
-H_CASE_R_STR: {
+H_CASE_R_STRING: {
     sp -= 2; UNDERCHK();
     int32_t lo = sp[0], hi = sp[1];
     if (string_comp(lo, r->switch_string) <= 0 && string_comp(r->switch_string, hi) <= 0) r->case_state = 1;
@@ -623,21 +599,21 @@ H_CASE_R_STR: {
     string_discard(hi);
     NEXT(1);
 }
-H_JNOCASE: if (r->case_state > 0) NEXT(2); JUMP_TO(OPND);
+H_JNOCASE_INT: if (r->case_state > 0) NEXT(2); JUMP_TO(OPND);
 
     // ---- jumps ------------------------------------------------------------------------------
-H_JUMP:    JUMP_TO(OPND);
-H_JFALSE:  sp -= 1; UNDERCHK(); if (!sp[0]) JUMP_TO(OPND); NEXT(2);
-H_JTRUE:   sp -= 1; UNDERCHK(); if (sp[0]) JUMP_TO(OPND); NEXT(2);
-H_JTFALSE: if (!sp[-1]) JUMP_TO(OPND); NEXT(2);
-H_JTTRUE:  if (sp[-1]) JUMP_TO(OPND); NEXT(2);
-H_NCALL:
+H_JUMP_INT: JUMP_TO(OPND);
+H_JFALSE_INT: sp -= 1; UNDERCHK(); if (!sp[0]) JUMP_TO(OPND); NEXT(2);
+H_JTRUE_INT: sp -= 1; UNDERCHK(); if (sp[0]) JUMP_TO(OPND); NEXT(2);
+H_JTFALSE_INT: if (!sp[-1]) JUMP_TO(OPND); NEXT(2);
+H_JTTRUE_INT: if (sp[-1]) JUMP_TO(OPND); NEXT(2);
+H_MN_NCALL_INT:
     PUSHCHK();
     *sp++ = (int32_t)(ip - base + 2);
     r->ncall_depth++;
     JUMP_TO(OPND);
-H_EXITHNDLR: r->exit_entry = OPND; NEXT(2);
-H_ERRHNDLR:  r->error_entry = OPND; NEXT(2);
+H_MN_EXITHNDLR_INT: r->exit_entry = OPND; NEXT(2);
+H_MN_ERRHNDLR_INT: r->error_entry = OPND; NEXT(2);
 
     // ---- leaving the slice ----------------------------------------------------------------
 ncall_return: {
@@ -645,13 +621,13 @@ ncall_return: {
     r->ncall_depth--;
     JUMP_TO(sp[0]);
 }
-H_END:
+H_END_INT:
     if (r->ncall_depth > 0) goto ncall_return;
     if (loc[LOC_STATUS] != STATUS_DEAD) loc[LOC_STATUS] = STATUS_KILLED;
     SAVE();
     outcome = RUN_FINISH;
     goto level_done;
-H_RETURN:
+H_RETURN_INT:
     if (r->ncall_depth > 0) goto ncall_return;
     if (loc[LOC_STATUS] != STATUS_DEAD) loc[LOC_STATUS] = STATUS_KILLED;
     sp -= 1; UNDERCHK();
@@ -659,7 +635,7 @@ H_RETURN:
     SAVE();
     outcome = RUN_FINISH;
     goto level_done;
-H_FRAME:
+H_FRAME_INT:
     sp -= 1; UNDERCHK();
     loc[LOC_FRAME_SHARE] = add(loc[LOC_FRAME_SHARE], sp[0]);
     ip += 1;
@@ -667,8 +643,8 @@ H_FRAME:
     goto leave;
 
     // ---- processes and system functions ------------------------------------------------------
-H_CALL:    want_value = true; goto call_process;
-H_PROCESS: want_value = false; goto call_process;
+H_CALL_INT: want_value = true; goto call_process;
+H_PROCESS_INT: want_value = false; goto call_process;
 call_process: {
     ProcDef *pd = (uint32_t)OPND < (uint32_t)procdef_count && procs ? &procs[OPND] : nullptr;
     if (UNLIKELY(!pd)) { SAVE(); runtime_error(r, "Unknown process"); }
@@ -753,8 +729,8 @@ child_done: {
     }
     goto full_check;
 }
-H_SYSCALL: want_value = true; goto call_system;
-H_SYSPROC: want_value = false; goto call_system;
+H_SYSCALL_INT: want_value = true; goto call_system;
+H_SYSPROC_INT: want_value = false; goto call_system;
 call_system: {
     SysProc *p = sysproc_get(OPND);
     if (UNLIKELY(!p)) { SAVE(); runtime_error(r, want_value ? "Unknown system function" : "Unknown system process"); }
@@ -775,7 +751,7 @@ call_system: {
     }
     goto full_check;
 }
-H_CLONE: {
+H_CLONE_INT: {
     uint32_t t = OPNDU;
     if (UNLIKELY(t >= n)) { bad_pos = t; goto err_code; }
     ip += 2;
@@ -788,7 +764,7 @@ H_CLONE: {
     ip = base + t;
     goto full_check;
 }
-H_TYPE: {
+H_TYPE_INT: {
     ProcDef *pd = procdef_get(OPND);
     if (UNLIKELY(!pd)) { SAVE(); runtime_error(r, "Invalid type"); }
     PUSHCHK();
@@ -797,14 +773,14 @@ H_TYPE: {
 }
 
     // ---- debugging -------------------------------------------------------------------------
-H_DEBUG:
+H_DEBUG_INT:
     if (dcb.data.source_file_count) {
         if (debug_DCB > 0)
             SDL_Log("\n::: DEBUG from %s(%d)\n", r->procdef->name ? r->procdef->name : "(?)", loc[LOC_ID]);
         debug_next = 1;
     }
     NEXT_FULL(1);
-H_SENTENCE:
+H_SENTENCE_INT:
     if (!exact && debug_DCB >= 1) mnemonic_dump((int)ip->w, OPND);
     trace_sentence = OPND;
     trace_instance = r;
@@ -824,94 +800,67 @@ H_SENTENCE:
 #define BLKA_LOCAL loc_a
 #define BLKA_PUBLIC pub_a
 #define BLKA_GLOBAL glo_a
-#define BIN_ADD(a, b) add(a, b)
-#define BIN_SUB(a, b) sub(a, b)
-#define BIN_MUL(a, b) mul(a, b)
-#define BIN_BAND(a, b) ((a) & (b))
-#define BIN_BOR(a, b) ((a) | (b))
-#define BIN_BXOR(a, b) ((a) ^ (b))
-#define BIN_EQ(a, b) ((a) == (b))
-#define BIN_NE(a, b) ((a) != (b))
-#define BIN_LT(a, b) ((a) < (b))
-#define BIN_GT(a, b) ((a) > (b))
-#define BIN_LTE(a, b) ((a) <= (b))
-#define BIN_GTE(a, b) ((a) >= (b))
-#define BIN_DIV(a, b) sdiv(a, b)
-#define BIN_MOD(a, b) smod(a, b)
-#define ZCHK_ADD(b)
-#define ZCHK_SUB(b)
-#define ZCHK_MUL(b)
-#define ZCHK_BAND(b)
-#define ZCHK_BOR(b)
-#define ZCHK_BXOR(b)
-#define ZCHK_EQ(b)
-#define ZCHK_NE(b)
-#define ZCHK_LT(b)
-#define ZCHK_GT(b)
-#define ZCHK_LTE(b)
-#define ZCHK_GTE(b)
-#define ZCHK_DIV(b) if (UNLIKELY(!(b))) goto err_div;
-#define ZCHK_MOD(b) if (UNLIKELY(!(b))) goto err_div;
+    // The operators come from the one table of integer operators
+    // (ORV_FUSED_BINOPS): `a` and `b` are the operands, a zero `b` stops a
+    // dividing operator with the plain instruction's error.
+#define ZERO_CHECK(DIVIDES) if (DIVIDES && UNLIKELY(!b)) goto err_div;
     // PUSH k; op  ->  top = top op k
-#define DEF_F_BK(op) \
-F_BK_##op: { if (UNLIKELY(sp >= sp_top || sp <= stack0)) goto H_PUSH; int32_t k = OPND; ZCHK_##op(k) \
-    sp[-1] = BIN_##op(sp[-1], k); NEXT(3); }
+#define DEF_F_BK(op, _, EXPR, DIVIDES) \
+F_BK_##op: { if (UNLIKELY(sp >= sp_top || sp <= stack0)) goto H_PUSH_INT; \
+    int32_t a = sp[-1], b = OPND; ZERO_CHECK(DIVIDES) sp[-1] = (EXPR); NEXT(3); }
     ORV_FUSED_BINOPS(DEF_F_BK)
     // GET_<blk>.INT o; op  ->  top = top op variable
-#define DEF_F_BM(blk, op) \
-F_BM_##blk##_##op: { if (UNLIKELY(sp >= sp_top || sp <= stack0)) goto H_GET_##blk##_L32; \
-    int32_t m = ld32(VMP(BLKA_##blk + OPNDU, 4)); ZCHK_##op(m) sp[-1] = BIN_##op(sp[-1], m); NEXT(3); }
-#define DEF_F_BM_ROW(blk) DEF_F_BM(blk, ADD) DEF_F_BM(blk, SUB) DEF_F_BM(blk, MUL) DEF_F_BM(blk, DIV) \
-    DEF_F_BM(blk, MOD) DEF_F_BM(blk, BAND) DEF_F_BM(blk, BOR) DEF_F_BM(blk, BXOR) DEF_F_BM(blk, EQ) \
-    DEF_F_BM(blk, NE) DEF_F_BM(blk, LT) DEF_F_BM(blk, GT) DEF_F_BM(blk, LTE) DEF_F_BM(blk, GTE)
+#define DEF_F_BM(op, blk, EXPR, DIVIDES) \
+F_BM_##blk##_##op: { if (UNLIKELY(sp >= sp_top || sp <= stack0)) goto H_GET_##blk##_INT; \
+    int32_t a = sp[-1], b = ld32(VMP(BLKA_##blk + OPNDU, 4)); ZERO_CHECK(DIVIDES) sp[-1] = (EXPR); NEXT(3); }
+#define DEF_F_BM_ROW(blk) ORV_FUSED_BINOPS_WITH(DEF_F_BM, blk)
     ORV_FUSED_BLOCKS(DEF_F_BM_ROW)
     // op; JFALSE t   (two stack words)
-#define DEF_F_CJ(op) \
-F_CJ_##op: { if (UNLIKELY(sp - 2 < stack0)) goto H_##op; int32_t a = sp[-2], b = sp[-1]; sp -= 2; \
-    if (!BIN_##op(a, b)) { JUMP_TO(ip[1].a); } NEXT(3); }
+#define DEF_F_CJ(op, _, EXPR, DIVIDES) \
+F_CJ_##op: { if (UNLIKELY(sp - 2 < stack0)) goto H_##op##_INT; int32_t a = sp[-2], b = sp[-1]; sp -= 2; \
+    if (!(EXPR)) { JUMP_TO(ip[1].a); } NEXT(3); }
     ORV_FUSED_CMPS(DEF_F_CJ)
     // PUSH k; op; JFALSE t
-#define DEF_F_CKJ(op) \
-F_CKJ_##op: { if (UNLIKELY(sp >= sp_top || sp - 1 < stack0)) goto H_PUSH; int32_t a = sp[-1]; sp -= 1; \
-    if (!BIN_##op(a, OPND)) { JUMP_TO(ip[3].a); } NEXT(5); }
+#define DEF_F_CKJ(op, _, EXPR, DIVIDES) \
+F_CKJ_##op: { if (UNLIKELY(sp >= sp_top || sp - 1 < stack0)) goto H_PUSH_INT; int32_t a = sp[-1], b = OPND; \
+    sp -= 1; if (!(EXPR)) { JUMP_TO(ip[3].a); } NEXT(5); }
     ORV_FUSED_CMPS(DEF_F_CKJ)
     // GET_<blk>.INT o; PUSH k; op; JFALSE t
-#define DEF_F_CMKJ(blk, op) \
-F_CMKJ_##blk##_##op: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_GET_##blk##_L32; \
-    int32_t m = ld32(VMP(BLKA_##blk + OPNDU, 4)); if (!BIN_##op(m, ip[2].a)) { JUMP_TO(ip[5].a); } NEXT(7); }
-#define DEF_F_CMKJ_ROW(blk) DEF_F_CMKJ(blk, EQ) DEF_F_CMKJ(blk, NE) DEF_F_CMKJ(blk, LT) \
-    DEF_F_CMKJ(blk, GT) DEF_F_CMKJ(blk, LTE) DEF_F_CMKJ(blk, GTE)
+#define DEF_F_CMKJ(op, blk, EXPR, DIVIDES) \
+F_CMKJ_##blk##_##op: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_GET_##blk##_INT; \
+    int32_t a = ld32(VMP(BLKA_##blk + OPNDU, 4)), b = ip[2].a; if (!(EXPR)) { JUMP_TO(ip[5].a); } NEXT(7); }
+#define DEF_F_CMKJ_ROW(blk) ORV_FUSED_CMPS_WITH(DEF_F_CMKJ, blk)
     ORV_FUSED_BLOCKS(DEF_F_CMKJ_ROW)
     // <blk> o; INC/DEC/POSTINC/POSTDEC.INT s; POP  (the decoder stores the
     // signed step in the INC slot's opcode word position: ip[2].a is the
     // step, ip[2].w tells INC from DEC)
 #define DEF_F_INC(blk) \
-F_INC_##blk: { if (UNLIKELY(sp >= sp_top)) goto H_##blk; \
+F_INC_##blk: { if (UNLIKELY(sp >= sp_top)) goto H_##blk##_INT; \
     uint8_t *p_ = VMP(BLKA_##blk + OPNDU, 4); \
     int32_t s = ip[2].a; if ((ip[2].w & 0xFF) == MN_DEC || (ip[2].w & 0xFF) == MN_POSTDEC) s = neg(s); \
     st32(p_, add(ld32(p_), s)); NEXT_STORE(5); }
     ORV_FUSED_BLOCKS(DEF_F_INC)
     // <blk> o; PUSH k; LETNP.INT
 #define DEF_F_LETK(blk) \
-F_LETK_##blk: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_##blk; \
+F_LETK_##blk: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_##blk##_INT; \
     st32(VMP(BLKA_##blk + OPNDU, 4), ip[2].a); NEXT_STORE(5); }
     ORV_FUSED_BLOCKS(DEF_F_LETK)
     // GET_<b1>.INT o1; GET_<b2>.INT o2
 #define DEF_F_G2(b1, b2) \
-F_G2_##b1##_##b2: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_GET_##b1##_L32; \
+F_G2_##b1##_##b2: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_GET_##b1##_INT; \
     int32_t x = ld32(VMP(BLKA_##b1 + OPNDU, 4)); int32_t y = ld32(VMP(BLKA_##b2 + (uint32_t)ip[2].a, 4)); \
     sp[0] = x; sp[1] = y; sp += 2; NEXT(4); }
 #define DEF_F_G2_ROW(b1) DEF_F_G2(b1, PRIVATE) DEF_F_G2(b1, LOCAL) DEF_F_G2(b1, PUBLIC) DEF_F_G2(b1, GLOBAL)
     ORV_FUSED_BLOCKS(DEF_F_G2_ROW)
     // ADD.INT; LETNP.INT  and  SUB.INT; LETNP.INT
 F_ADD_LETNP: {
-    if (UNLIKELY(sp - 3 < stack0)) goto H_ADD;
+    if (UNLIKELY(sp - 3 < stack0)) goto H_ADD_INT;
     st32(VMP(sp[-3], 4), add(sp[-2], sp[-1]));
     sp -= 3;
     NEXT_STORE(2);
 }
 F_SUB_LETNP: {
-    if (UNLIKELY(sp - 3 < stack0)) goto H_SUB;
+    if (UNLIKELY(sp - 3 < stack0)) goto H_SUB_INT;
     st32(VMP(sp[-3], 4), sub(sp[-2], sp[-1]));
     sp -= 3;
     NEXT_STORE(2);

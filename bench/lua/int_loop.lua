@@ -1,4 +1,7 @@
--- (a) s = s + (i * i) % 7 for i from 0 below 50,000,000
+-- s = s + (i * i) % 7 for i from 0 below 40,000, R times
+local R = tonumber(arg[1])
 local s = 0
-for i = 0, 50000000 - 1 do s = s + (i * i) % 7 end
+for r = 1, R do
+  for i = 0, 40000 - 1 do s = s + (i * i) % 7 end
+end
 print(s)

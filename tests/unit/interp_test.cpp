@@ -69,7 +69,6 @@ protected:
 
 TEST_F(InterpTest, EveryExecutableWordHasItsOwnHandler) {
     const InterpLabels *L = interp_labels();
-    EXPECT_EQ(L->missing_handlers, 0);
     for (uint32_t w = 0; w <= OPCODE_MAX; w++)
         EXPECT_EQ(L->table[w] != L->not_implemented, opcode_is_executable(w)) << std::hex << w;
 }
