@@ -2,8 +2,9 @@
 //
 //   orvane [OPTIONS] [GAME] [ARGS...]
 //
-// GAME is a folder holding main.dcb, or a program image file of any name (the
-// current folder when omitted); ARGS reach the program as its arguments. The
+// GAME is a folder holding main.dcb, a program image file of any name, or a
+// program's source (FILE.orv, compiled in memory) (the current folder when
+// omitted); ARGS reach the program as its arguments. The
 // front end only prepares the working folder, the environment and the
 // argument vector; everything else happens in SDL_main.
 #include <SDL.h>
@@ -20,6 +21,7 @@
 
 #include "files/file.h"
 #include "core/run_options.h"
+#include "launcher/game_source.h"
 
 extern "C" int SDL_main(int argc, char **argv);
 
@@ -64,8 +66,9 @@ static const Option OPTIONS[] = {
 
 static void print_usage(FILE *out) {
     fputs("Usage: orvane [OPTIONS] [GAME] [ARGS...]\n"
-          "Runs a game: GAME is a folder holding main.dcb or a program image file\n"
-          "(default: the current folder). ARGS are passed to the program.\n"
+          "Runs a game: GAME is a folder holding main.dcb, a program image file or a\n"
+          "program's source FILE.orv (default: the current folder). ARGS are passed\n"
+          "to the program.\n"
           "\n"
           "Options:\n",
           out);
@@ -214,6 +217,7 @@ static bool enter_game(const char *game) {
         fprintf(stderr, "orvane: cannot enter %s\n", dir.c_str());
         return false;
     }
+    if (game_is_source(path.c_str())) return game_compile_source(path.c_str());
     if (path.substr(dir.size()) != "main.dcb") file_alias("main.dcb", path.c_str());
     return true;
 }

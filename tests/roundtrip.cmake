@@ -1,9 +1,10 @@
 # Every end-to-end program survives a trip through the disassembler: each
 # tests/e2e/*.oasm is assembled (plain and with -g), listed with orvdis, the
 # listing assembled again, and the two images must be byte for byte equal.
-# All programs are checked; the failures are reported together.
+# All programs are checked; the failures are reported together. With
+# -DORVC=... the programs are the folder's *.orv, compiled by orvc instead.
 #
-#   cmake -DORVASM=... -DORVDIS=... -DPROGRAMS=<folder> -DWORK=<folder> -P roundtrip.cmake
+#   cmake -DORVASM=... -DORVDIS=... [-DORVC=...] -DPROGRAMS=<folder> -DWORK=<folder> -P roundtrip.cmake
 foreach(var ORVASM ORVDIS PROGRAMS WORK)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "roundtrip.cmake needs -D${var}=...")
@@ -12,7 +13,13 @@ endforeach()
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-file(GLOB programs ${PROGRAMS}/*.oasm)
+set(make_image ${ORVASM})
+set(extension oasm)
+if(DEFINED ORVC)
+  set(make_image ${ORVC})
+  set(extension orv)
+endif()
+file(GLOB programs ${PROGRAMS}/*.${extension})
 list(LENGTH programs count)
 if(count EQUAL 0)
   message(FATAL_ERROR "no programs in ${PROGRAMS}")
@@ -27,7 +34,7 @@ foreach(program ${programs})
     if(flavour STREQUAL "debug")
       set(flags -g)
     endif()
-    execute_process(COMMAND ${ORVASM} ${flags} ${program} -o ${base}.dcb
+    execute_process(COMMAND ${make_image} ${flags} ${program} -o ${base}.dcb
       RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(NOT rc EQUAL 0)
       string(APPEND failures "${name} (${flavour}): does not assemble: ${out}${err}\n")

@@ -1,8 +1,8 @@
 // orv_e2e: runs one end-to-end test program.
 //
-//   orv_e2e --orvane PATH [--keep] TEST.oasm
+//   orv_e2e --orvane PATH [--keep] TEST.oasm|TEST.orv
 //
-// Assembles TEST.oasm, runs `orvane --headless` on it in a fresh temporary
+// Assembles TEST.oasm (or compiles TEST.orv, whose comments start with //), runs `orvane --headless` on it in a fresh temporary
 // folder holding the image as main.dcb, and checks what the program's
 // comments expect (docs/assembly.md, "End-to-end tests"): `; expect:` log
 // lines in order, `; log:` substrings, `; exit:` status, with `; args:`,
@@ -30,6 +30,7 @@
 #include <png.h>
 
 #include "tools/image/assembler.h"
+#include "tools/lang/lang_compile.h"
 
 namespace fs = std::filesystem;
 
@@ -73,8 +74,10 @@ bool read_expectations(const std::string &path, Expectations &e, std::string &er
     for (std::string line; std::getline(in, line);) {
         number++;
         std::string t = trim(line);
-        if (t.empty() || t[0] != ';') continue;
-        t = trim(t.substr(1));
+        // `; key: value` in assembly, `// key: value` in the language
+        size_t mark = t.rfind("//", 0) == 0 ? 2 : t.rfind(";", 0) == 0 ? 1 : 0;
+        if (!mark) continue;
+        t = trim(t.substr(mark));
         size_t colon = t.find(':');
         std::string key = trim(t.substr(0, colon == std::string::npos ? t.size() : colon));
         std::string value = colon == std::string::npos ? "" : trim(t.substr(colon + 1));
@@ -257,7 +260,16 @@ int main(int argc, char **argv) {
     options.debug = e.debug;
     orv::ImageModel model;
     std::vector<std::string> errors;
-    if (!orv::assemble_file(abs_test, options, model, errors)) {
+    if (fs::path(test).extension() == ".orv") {
+        orv::lang::CompileOptions lang_options;
+        lang_options.debug = e.debug;
+        orv::lang::CompileResult compiled;
+        if (!orv::lang::compile_file(abs_test, lang_options, compiled)) {
+            fputs(compiled.messages.c_str(), stderr);
+            return 1;
+        }
+        model = std::move(compiled.image);
+    } else if (!orv::assemble_file(abs_test, options, model, errors)) {
         for (const std::string &m : errors) fprintf(stderr, "%s\n", m.c_str());
         return 1;
     }

@@ -1,0 +1,243 @@
+// Statements and routine bodies (see lang_codegen.h).
+#include "tools/image/asm_syntax.h"
+#include "tools/lang/lang_codegen.h"
+
+namespace orv::lang {
+
+void CodeGen::routine_code(Routine &r) {
+    loops_.clear();
+    exit_label_.clear();
+    in_exit_ = false;
+    line_pos_ = Pos{0, 0};
+    const Node &body = *r.node->kids.back();
+    const Node *on_exit = nullptr;
+    for (const NodeP &k : body.kids)
+        if (k->kind == N::OnExit) {
+            if (on_exit) error(k->pos, "a process has at most one 'on exit' block");
+            on_exit = k.get();
+        }
+    if (on_exit) exit_label_ = new_label() + "_EXIT";
+    block(body);
+    Pos end = r.node->pos;
+    if (r.function) {
+        emit("push 0", end);
+        emit("return", end);
+    } else {
+        emit("end", end);
+    }
+    if (on_exit) {
+        label(exit_label_, on_exit->pos);
+        in_exit_ = true;
+        block(*on_exit->kids[0]);
+        emit("end", on_exit->pos);
+        in_exit_ = false;
+    }
+}
+
+void CodeGen::block(const Node &n) {
+    for (const NodeP &k : n.kids) {
+        if (diags_.full()) return;
+        if (k->kind == N::OnExit && &n == cur_->node->kids.back().get()) continue; // placed after the body
+        statement(*k);
+    }
+}
+
+// Scalar initialisers of a routine's variables run where they stand.
+void CodeGen::declare_init(const Node &decl) {
+    for (const NodeP &d : decl.kids) {
+        if (!d->flag || d->kids.size() != 1 || d->kids[0]->kind == N::Init) continue;
+        Place p;
+        if (!name_place(d->text, d->pos, p)) continue;
+        if (p.type.base[0] == TYPE_STRUCT) {
+            error(d->kids[0]->pos, "a structure is given its initial values with { ... }");
+            continue;
+        }
+        to_address(p, d->pos);
+        VT v = expr(*d->kids[0]);
+        store(p, v, d->kids[0]->pos);
+    }
+}
+
+void CodeGen::statement(const Node &n) {
+    if (debug_ && n.kind != N::Block && n.pos.line != line_pos_.line) {
+        line_pos_ = n.pos;
+        emit("sentence 0:" + std::to_string(n.pos.line), n.pos);
+    }
+    switch (n.kind) {
+    case N::Block: return block(n);
+    case N::VarDecl: return declare_init(n);
+    case N::Empty: return;
+    case N::If: {
+        std::string other = new_label();
+        cond_jump(*n.kids[0], false, other);
+        statement(*n.kids[1]);
+        if (n.kids.size() > 2) {
+            std::string end = new_label();
+            emit("jump " + end, n.pos);
+            label(other, n.pos);
+            statement(*n.kids[2]);
+            label(end, n.pos);
+        } else {
+            label(other, n.pos);
+        }
+        return;
+    }
+    case N::While:
+    case N::Loop: {
+        std::string top = new_label(), end = new_label();
+        label(top, n.pos);
+        if (n.kind == N::While) cond_jump(*n.kids[0], false, end);
+        loops_.push_back({end, top});
+        statement(*n.kids.back());
+        loops_.pop_back();
+        emit("jump " + top, n.pos);
+        label(end, n.pos);
+        return;
+    }
+    case N::For: {
+        std::string top = new_label(), step = new_label(), end = new_label();
+        statement(*n.kids[0]);
+        label(top, n.pos);
+        if (n.kids[1]->kind != N::Empty) cond_jump(*n.kids[1], false, end);
+        loops_.push_back({end, step});
+        statement(*n.kids[3]);
+        loops_.pop_back();
+        label(step, n.pos);
+        statement(*n.kids[2]);
+        emit("jump " + top, n.pos);
+        label(end, n.pos);
+        return;
+    }
+    case N::Switch: return switch_statement(n);
+    case N::Break:
+    case N::Continue:
+        if (loops_.empty()) return error(n.pos, std::string("'") + (n.kind == N::Break ? "break" : "continue") +
+                                                    "' stands outside a loop");
+        emit("jump " + (n.kind == N::Break ? loops_.back().brk : loops_.back().cont), n.pos);
+        return;
+    case N::Return: {
+        if (in_exit_ || (!cur_->function && n.kids.empty())) {
+            if (!n.kids.empty()) error(n.pos, "an 'on exit' block returns no value");
+            emit("end", n.pos);
+            return;
+        }
+        if (n.kids.empty()) {
+            emit("push 0", n.pos);
+        } else {
+            VT v = expr(*n.kids[0]);
+            convert(v, cur_->function ? cur_->result : VT{VK::Int, {}}, 0, n.kids[0]->pos, "returned");
+        }
+        emit("return", n.pos);
+        return;
+    }
+    case N::Frame:
+        if (n.kids.empty()) {
+            emit("push 100", n.pos);
+        } else {
+            VT v = expr(*n.kids[0]);
+            convert(v, VT{VK::Int, {}}, 0, n.kids[0]->pos, "used");
+        }
+        emit("frame", n.pos);
+        return;
+    case N::OnExit: return error(n.pos, "'on exit' must stand directly in the process's body");
+    case N::Assign: return assign(n);
+    case N::IncDec: {
+        Place p;
+        if (!place(*n.kids[0], p)) return;
+        VT v = value_of(p.type);
+        if (v.k != VK::Int && v.k != VK::Dword && v.k != VK::Float && v.k != VK::Pointer)
+            return error(n.pos, "'" + n.text + "' needs a number variable");
+        uint32_t step = v.k == VK::Pointer ? size_of(v.target) : 1;
+        to_address(p, n.pos);
+        emit(std::string(n.text == "++" ? "inc" : "dec") + modifier(p.type) + " " + std::to_string(step), n.pos);
+        emit("pop", n.pos);
+        return;
+    }
+    case N::ExprStmt: {
+        const Node &e = *n.kids[0];
+        if (e.kind != N::Call)
+            return error(e.pos, e.kind == N::Binary && e.text == "=="
+                                    ? "this comparison does nothing; did you mean '='?"
+                                    : "this expression does nothing; only calls stand alone as statements");
+        call(e, true);
+        return;
+    }
+    default: error(n.pos, "this cannot stand here");
+    }
+}
+
+void CodeGen::store(Place &p, VT value, Pos pos) {
+    VT target = value_of(p.type);
+    if (target.k == VK::None) return error(pos, "only single values can be assigned, not whole arrays or structures");
+    if (value.k == VK::None) return;
+    if (target.k == VK::Pointer && value.k != VK::Pointer)
+        return error(pos, "a pointer is assigned the address of a variable (&name)");
+    if (target.k != VK::Pointer && value.k == VK::Pointer && target.k != VK::Int)
+        return error(pos, "a pointer cannot be assigned to a " + std::string(target.k == VK::String ? "string" : "float"));
+    convert(value, target, 0, pos, "assigned");
+    emit("letnp" + modifier(p.type), pos);
+}
+
+void CodeGen::assign(const Node &n) {
+    Place p;
+    if (!place(*n.kids[0], p)) return;
+    VT target = value_of(p.type);
+    to_address(p, n.pos);
+    if (n.text == "=") {
+        VT v = expr(*n.kids[1]);
+        store(p, v, n.kids[1]->pos);
+        return;
+    }
+    static const std::map<std::string, std::string> OPS = {
+        {"+=", "varadd"}, {"-=", "varsub"}, {"*=", "varmul"}, {"/=", "vardiv"}, {"%=", "varmod"},
+        {"&=", "varand"}, {"|=", "varor"}, {"^=", "varxor"}, {"<<=", "varrol"}, {">>=", "varror"},
+    };
+    const std::string &op = OPS.at(n.text);
+    if (target.k == VK::None || target.k == VK::Pointer)
+        return error(n.pos, "'" + n.text + "' needs a number or string variable");
+    if (target.k == VK::String && n.text != "+=") return error(n.pos, "a string can only be extended with '+='");
+    if (target.k == VK::Float && op != "varadd" && op != "varsub" && op != "varmul" && op != "vardiv")
+        return error(n.pos, "'" + n.text + "' does not apply to a float");
+    VT v = expr(*n.kids[1]);
+    if (v.k == VK::None) return;
+    if (!convert(v, target, 0, n.kids[1]->pos, target.k == VK::String ? "joined" : "combined")) return;
+    emit(op + modifier(p.type), n.pos);
+    emit("pop", n.pos);
+}
+
+void CodeGen::switch_statement(const Node &n) {
+    VT v = expr(*n.kids[0]);
+    if (v.k != VK::Int && v.k != VK::Dword && v.k != VK::String) {
+        if (v.k != VK::None) error(n.kids[0]->pos, "a switch needs an integer or a string");
+        return;
+    }
+    std::string mod = v.k == VK::String ? ".string" : "";
+    VT want{v.k == VK::String ? VK::String : VK::Int, {}};
+    emit("switch" + mod, n.pos);
+    std::string end = new_label();
+    const Node *fallback = nullptr;
+    for (size_t c = 1; c < n.kids.size(); c++) {
+        const Node &cs = *n.kids[c];
+        if (cs.kids.size() == 1) { // default
+            fallback = &cs;
+            continue;
+        }
+        std::string next = new_label();
+        for (size_t l = 0; l + 1 < cs.kids.size(); l++) {
+            const Node &lab = *cs.kids[l];
+            for (const NodeP &bound : lab.kids) {
+                VT b = expr(*bound);
+                if (b.k != VK::None && !convert(b, want, 0, bound->pos, "compared")) break;
+            }
+            emit((lab.kids.size() == 2 ? "case_r" : "case") + mod, lab.pos);
+        }
+        emit("jnocase " + next, cs.pos);
+        statement(*cs.kids.back());
+        emit("jump " + end, cs.pos);
+        label(next, cs.pos);
+    }
+    if (fallback) statement(*fallback->kids.back());
+    label(end, n.pos);
+}
+
+} // namespace orv::lang
