@@ -25,7 +25,7 @@
 #include "graphics/palette.h"
 #include "graphics/pixel_format.h"
 #include "core/sysproc.h"
-#include "core/vm_mem.h"
+#include "core/fixup.h"
 
 extern DlVarFixup libtext_globals_fixup[];
 
@@ -35,9 +35,7 @@ namespace {
 
 // text_flags, the blit flags of every glyph (0 while the program has not bound it).
 int text_flags_value() {
-    const DlVarFixup &f = libtext_globals_fixup[1];
-    const uint8_t *p = f.size < 0 ? nullptr : vm_ptr_checked((uint32_t)f.data, 4);
-    return p ? *(const int32_t *)p : 0;
+    return fixup_global<int32_t>(libtext_globals_fixup[1], 0);
 }
 
 // Glyph index of character c; -1 when the font's charset has no mapping.

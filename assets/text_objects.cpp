@@ -10,8 +10,7 @@
 #include "assets/font.h"
 #include "assets/text.h"
 #include "core/string_pool.h"
-#include "core/sysproc.h"
-#include "core/vm_mem.h"
+#include "core/fixup.h"
 #include "graphics/bitmap.h"
 #include "graphics/colour.h"
 #include "graphics/pixel_format.h"
@@ -30,9 +29,7 @@ char scratch[SCRATCH];
 
 // text_z, the depth of texts made without one (-256 until the program binds it).
 int text_z_value() {
-    const DlVarFixup &f = libtext_globals_fixup[0];
-    const uint8_t *p = f.size < 0 ? nullptr : vm_ptr_checked((uint32_t)f.data, 4);
-    return p ? *(const int32_t *)p : -256;
+    return fixup_global<int32_t>(libtext_globals_fixup[0], -256);
 }
 
 // Bytes of the variable a kind reads for its change test (0: always changed).
@@ -148,21 +145,19 @@ const char *gr_text_display(TextObject *t) {
     const uint8_t *p = var_bytes(t, value_width(t->kind));
     if (!p) return nullptr;
     switch (t->kind) {
-    case TEXT_STRING: return string_get(*(const int32_t *)p);
-    case TEXT_INT: snprintf(scratch, SCRATCH, "%d", *(const int32_t *)p); break;
+    case TEXT_STRING: return string_get(mem_load<int32_t>(p));
+    case TEXT_INT: snprintf(scratch, SCRATCH, "%d", mem_load<int32_t>(p)); break;
     case TEXT_FLOAT: {
-        float v;
-        memcpy(&v, p, 4);
-        format_float(v);
+        format_float(mem_load<float>(p));
         break;
     }
-    case TEXT_WORD: snprintf(scratch, SCRATCH, "%u", (unsigned)*(const uint16_t *)p); break;
+    case TEXT_WORD: snprintf(scratch, SCRATCH, "%u", (unsigned)mem_load<uint16_t>(p)); break;
     case TEXT_BYTE: snprintf(scratch, SCRATCH, "%u", (unsigned)*p); break;
-    case TEXT_SHORT: snprintf(scratch, SCRATCH, "%d", (int)*(const int16_t *)p); break;
-    case TEXT_DWORD: snprintf(scratch, SCRATCH, "%u", *(const uint32_t *)p); break;
-    case TEXT_SBYTE: snprintf(scratch, SCRATCH, "%d", (int)*(const int8_t *)p); break;
+    case TEXT_SHORT: snprintf(scratch, SCRATCH, "%d", (int)mem_load<int16_t>(p)); break;
+    case TEXT_DWORD: snprintf(scratch, SCRATCH, "%u", mem_load<uint32_t>(p)); break;
+    case TEXT_SBYTE: snprintf(scratch, SCRATCH, "%d", (int)(int8_t)*p); break;
     case TEXT_CHAR: scratch[0] = (char)*p, scratch[1] = 0; break;
-    case TEXT_POINTER: snprintf(scratch, SCRATCH, "%08X", *(const uint32_t *)p); break;
+    case TEXT_POINTER: snprintf(scratch, SCRATCH, "%08X", mem_load<uint32_t>(p)); break;
     default: return nullptr;
     }
     return scratch;
@@ -263,7 +258,7 @@ int info_text(void *data, Region *bbox, RenderObject *object, int *ready) {
         } else {
             int w = value_width(t->kind);
             const uint8_t *p = var_bytes(t, w);
-            int32_t v = !p ? 0 : w == 4 ? *(const int32_t *)p : w == 2 ? *(const uint16_t *)p : *p;
+            int32_t v = !p ? 0 : w == 4 ? mem_load<int32_t>(p) : w == 2 ? mem_load<uint16_t>(p) : *p;
             if (v != t->last_value) changed = true;
             t->last_value = v;
         }

@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "core/string_pool.h"
-#include "core/vm_mem.h"
+#include "core/vm_access.h"
 
 namespace {
 
 struct BgLoad {
     char *name;
-    int *result;
+    void *result;   // the result variable in program memory
     int (*loader)(const char *);
 };
 
@@ -23,7 +23,7 @@ constexpr int BGLOAD_PENDING = -2;
 int bgload_body(void *data) {
     BgLoad *job = (BgLoad *)data;
     int value = job->loader(job->name);
-    __atomic_store_n(job->result, value, __ATOMIC_RELEASE);
+    mem_store_release(job->result, value);
     free(job->name);
     free(job);
     return 0;
@@ -36,12 +36,12 @@ std::recursive_mutex &registry_mutex() {
     return m;
 }
 
-int bgload_result_read(const int *var) { return __atomic_load_n(var, __ATOMIC_ACQUIRE); }
+int bgload_result_read(const void *var) { return mem_load_acquire(var); }
 
 int bgload(int (*loader)(const char *), int *params) {
     int name_id = params[0];
     uint32_t addr = (uint32_t)params[1];
-    int *result = (int *)vm_ptr_checked(addr, sizeof(int));
+    uint8_t *result = vm_ptr_checked(addr, sizeof(int32_t));
     if (!result) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
                      "ERROR: background load of \"%s\" not started: invalid result address 0x%08X\n",
@@ -57,13 +57,13 @@ int bgload(int (*loader)(const char *), int *params) {
         free(job);
         free(name);
         string_discard(name_id);
-        __atomic_store_n(result, -1, __ATOMIC_RELEASE);
+        mem_store_release(result, -1);
         return 0;
     }
     job->name = name;
     job->result = result;
     job->loader = loader;
-    __atomic_store_n(result, BGLOAD_PENDING, __ATOMIC_RELEASE);
+    mem_store_release(result, BGLOAD_PENDING);
     string_discard(name_id);
 
     SDL_Thread *t = SDL_CreateThread(bgload_body, "Orvane BG loading thread", job);

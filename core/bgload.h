@@ -3,7 +3,7 @@
 // bgload() runs one loader function on its own SDL thread ("Orvane BG
 // loading thread") and delivers the loader's result into a program
 // variable: the variable holds -2 from the moment bgload() returns until the
-// thread stores the result with an atomic release store. Programs poll the
+// thread stores the result with a release store (see mem_store_release). Programs poll the
 // variable; native code reading it from another thread uses
 // bgload_result_read().
 //
@@ -31,8 +31,9 @@
 // is logged; when no thread can be created the loader runs at once.
 int bgload(int (*loader)(const char *), int *params);
 
-// Reads a result variable written by a loader thread (acquire load).
-int bgload_result_read(const int *var);
+// Reads a result variable (a host pointer into program memory, any
+// alignment) written by a loader thread, with acquire ordering.
+int bgload_result_read(const void *var);
 
 // The process-wide recursive registry mutex (see above).
 std::recursive_mutex &registry_mutex();

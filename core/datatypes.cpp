@@ -220,8 +220,12 @@ int orv_copy_struct(Instance *, int *params) {
     if (ntypes <= 0 || count <= 0) return 0;
     const uint64_t desc_bytes = (uint64_t)ntypes * sizeof(TypeDesc);
     if (desc_bytes > UINT32_MAX || (uint32_t)params[2] % alignof(TypeDesc)) return 0;
-    TypeDesc *t = (TypeDesc *)vm_ptr_checked((uint32_t)params[2], (uint32_t)desc_bytes);
-    if (!t) return 0;
+    const uint8_t *desc = vm_ptr_checked((uint32_t)params[2], (uint32_t)desc_bytes);
+    if (!desc) return 0;
+    // A native copy: nothing the copy writes can change the description.
+    std::vector<TypeDesc> types((size_t)ntypes);
+    memcpy(types.data(), desc, (size_t)desc_bytes);
+    TypeDesc *t = types.data();
     uint64_t item = 0;
     for (int i = 0; i < ntypes; i++) item += (uint64_t)typedef_size(&t[i]);
     const uint64_t total = item * (uint64_t)count;

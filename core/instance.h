@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "core/vm_access.h"
+
 struct ProcDef;
 
 // Reserved local words (word index into an instance's local data).
@@ -88,10 +90,17 @@ struct Instance {
     void *type_pool;          // the pool entry the data block came from
 };
 
-#define LOCINT32(r, off) (*(int32_t *)((uint8_t *)(r)->locals + (off)))
-#define LOCUINT32(r, off) (*(uint32_t *)((uint8_t *)(r)->locals + (off)))
-#define LOCINT16(r, off) (*(int16_t *)((uint8_t *)(r)->locals + (off)))
-#define LOCUINT8(r, off) (*(uint8_t *)((uint8_t *)(r)->locals + (off)))
+// A local variable at byte offset `off` of the instance's local data. Module
+// locals are packed without gaps, so `off` may be unaligned: the reference
+// reads and writes through memcpy. The caller guarantees off + sizeof(T) lies
+// inside the local data (offsets come from the fixup binder).
+template <class T>
+inline VarRef<T> instance_local(const Instance *r, int off) {
+    return VarRef<T>((uint8_t *)r->locals + off);
+}
+
+// One of the reserved words (LOC_*): they open the local data, which is
+// 16-byte aligned, so they are always aligned words.
 #define LOCWORD(r, w) ((r)->locals[(w)])
 
 extern Instance *first_instance;

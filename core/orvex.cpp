@@ -10,17 +10,18 @@
 #include "core/fixed.h"
 #include "core/string_pool.h"
 #include "core/sysproc.h"
+#include "core/vm_access.h"
 
 char *appname, *appexename, *appexepath, *appexefullpath, *apptitle;
 
 // Global word `w` when it lies inside the image's global data, else null.
-static int32_t *global_word(int w) {
+static uint8_t *global_word(int w) {
     if (!globaldata || (uint64_t)(w + 1) * 4 > dcb.data.global_size) return nullptr;
-    return (int32_t *)(globaldata + 4 * w);
+    return (uint8_t *)globaldata + 4 * w;
 }
 
 static void store_word(int w, int32_t value) {
-    if (int32_t *p = global_word(w)) memcpy(p, &value, sizeof value);
+    if (uint8_t *p = global_word(w)) mem_store<int32_t>(p, value);
 }
 
 void orvex_entry(int argc, char **argv) {

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
+#include "core/vm_access.h"
 #include "graphics/colour.h"
 #include "graphics/palette.h"
 #include "graphics/pixel_format.h"
 
 uint8_t trans_table[65536];
 int trans_table_updated;
-static int default_alpha_steps = 16;
-int *alpha_steps = &default_alpha_steps;
+static int32_t default_alpha_steps = 16;
+const void *alpha_steps = &default_alpha_steps;
 
 constexpr int MAX_LEVELS = 129;  // 128 steps plus the partial group at the end
 
@@ -28,7 +29,7 @@ struct AlphaLayout {
 int gr_alpha_level(int steps, int alpha, int cap) { return AlphaLayout(steps).level(alpha, cap); }
 
 static const AlphaLayout &layout() {
-    static const AlphaLayout fixed(alpha_steps ? *alpha_steps : 16);
+    static const AlphaLayout fixed(alpha_steps ? mem_load<int32_t>(alpha_steps) : 16);
     return fixed;
 }
 

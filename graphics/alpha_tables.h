@@ -2,7 +2,7 @@
 //
 // trans_table mixes two 8-bit colours half and half (rebuilt when the
 // system palette changes). gr_alpha16/gr_alpha8 answer, for an alpha of
-// 0..255, a table of one of `*alpha_steps` levels: the level layout is fixed
+// 0..255, a table of one of `alpha_steps` levels: the level layout is fixed
 // by the first call and each level's table is built on its first use and
 // kept for the process. The 16-bit tables work on RGB565 (the screen's
 // layout when the screen itself is 16-bit). Main thread only.
@@ -13,8 +13,9 @@
 extern uint8_t trans_table[65536];   // [i * 256 + j]: the mix of colours i and j
 extern int trans_table_updated;
 // The number of translucency levels (the program's `alpha_steps` once the
-// module binds it; 16 until then). Clamped to 1..128 when read.
-extern int *alpha_steps;
+// module binds it; 16 until then), as a host pointer to a 32-bit word at
+// any alignment. Clamped to 1..128 when read.
+extern const void *alpha_steps;
 
 void gr_make_trans_table();
 // The level serving an alpha with `steps` levels (clamped to 1..128), at most

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/c_type.h"
-#include "core/vm_mem.h"
+#include "core/fixup.h"
 
 extern DlVarFixup libkey_globals_fixup[];
 
@@ -32,13 +32,9 @@ enum { G_SHIFT_STATUS, G_ASCII, G_SCAN_CODE };
 
 // A bound global word, or a scratch word while unbound, so that the
 // handler runs the same either way.
-int32_t &global(int row) {
+VarInt global(int row) {
     static int32_t scratch[3];
-    const DlVarFixup &f = libkey_globals_fixup[row];
-    if (f.size == 4) {
-        if (auto *p = (int32_t *)vm_ptr_checked((uint32_t)f.data, 4)) return *p;
-    }
-    return scratch[row];
+    return fixup_global_ref<int32_t>(libkey_globals_fixup[row], &scratch[row]);
 }
 
 struct StatBit {
@@ -78,7 +74,7 @@ bool run_hotkeys(const SDL_Keysym &k) {
 // The held key keeps scan_code and ascii only while a scancode of its
 // chain is down.
 void release_check() {
-    int32_t &scan_code = global(G_SCAN_CODE);
+    const VarInt scan_code = global(G_SCAN_CODE);
     if (scan_code != 0 && key_is_down(scan_code)) return;
     scan_code = 0;
     global(G_ASCII) = 0;

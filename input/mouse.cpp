@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "core/vm_mem.h"
+#include "core/fixup.h"
 #include "graphics/bitmap.h"
 #include "graphics/blit.h"
 #include "graphics/grlib.h"
@@ -28,15 +28,6 @@ int32_t scratch[MOUSE_MEMBERS] = {99999, 99999, -512, 0, 0, 0, 100, 0, 0,
 
 bool is_byte(MouseMember m) { return m >= MOUSE_MODR; }
 
-// Where a member lives: the program's variable when its row is bound with
-// the member's width, else the scratch slot.
-void *member_ptr(MouseMember m) {
-    const DlVarFixup &f = libmouse_globals_fixup[m];
-    const int width = is_byte(m) ? 1 : 4;
-    if (f.size == width)
-        if (void *p = vm_ptr_checked((uint32_t)f.data, (uint32_t)width)) return p;
-    return nullptr;
-}
 
 // Module state: the position at the end of the previous frame, the
 // pointer object's handle, the graph its info call found, and the values
@@ -120,20 +111,18 @@ int region_number() {
 
 int mouse_get(MouseMember m) {
     if (m < 0 || m >= MOUSE_MEMBERS) return 0;
-    void *p = member_ptr(m);
-    if (!p) return scratch[m];
-    return is_byte(m) ? *(uint8_t *)p : *(int32_t *)p;
+    // The program's variable when its row is bound with the member's width,
+    // else the scratch slot.
+    const DlVarFixup &f = libmouse_globals_fixup[m];
+    if (is_byte(m)) return fixup_global<uint8_t>(f, (uint8_t)scratch[m]);
+    return fixup_global<int32_t>(f, scratch[m]);
 }
 
 void mouse_set(MouseMember m, int value) {
     if (m < 0 || m >= MOUSE_MEMBERS) return;
-    void *p = member_ptr(m);
-    if (!p)
-        scratch[m] = is_byte(m) ? (uint8_t)value : value;
-    else if (is_byte(m))
-        *(uint8_t *)p = (uint8_t)value;
-    else
-        *(int32_t *)p = value;
+    const DlVarFixup &f = libmouse_globals_fixup[m];
+    const bool stored = is_byte(m) ? fixup_set_global<uint8_t>(f, (uint8_t)value) : fixup_set_global<int32_t>(f, value);
+    if (!stored) scratch[m] = is_byte(m) ? (uint8_t)value : value;
 }
 
 void mouse_handler(void) {

@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "core/vm_mem.h"
+#include "core/fixup.h"
 #include "render/video.h"
 
 extern DlVarFixup libwm_globals_fixup[];
@@ -19,9 +19,7 @@ namespace {
 enum { G_EXIT_STATUS, G_WINDOW_STATUS, G_FOCUS_STATUS, G_MOUSE_STATUS };
 
 void set_global(int row, int32_t value) {
-    const DlVarFixup &f = libwm_globals_fixup[row];
-    if (f.size != 4) return;
-    if (auto *p = (int32_t *)vm_ptr_checked((uint32_t)f.data, 4)) *p = value;
+    fixup_set_global<int32_t>(libwm_globals_fixup[row], value);
 }
 
 // Which global a window event sets, and to what.

@@ -32,10 +32,11 @@ constexpr int SOUND_MAX_VOLUME = 128;
 // The program variables the device settings are read from when it opens;
 // a null pointer reads its default (44100 Hz, stereo, 8 channels). After
 // opening, `channels` receives the number of channels allocated.
+// The pointers are host addresses inside program memory, at any alignment.
 struct SoundSettings {
-    int32_t *freq;
-    int32_t *mode;
-    int32_t *channels;
+    void *freq;
+    void *mode;
+    void *channels;
 };
 void sound_use_settings(const SoundSettings &settings);
 

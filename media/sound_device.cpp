@@ -11,6 +11,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/vm_access.h"
 #include "media/sound.h"
 #include "media/sound_handles.h"
 
@@ -25,9 +26,7 @@ std::mutex device_mutex;
 std::atomic<bool> device_open{false};
 SoundSettings settings{nullptr, nullptr, nullptr};
 
-int read_setting(const int32_t *word, int fallback) {
-    return word ? __atomic_load_n(word, __ATOMIC_RELAXED) : fallback;
-}
+int read_setting(const void *word, int fallback) { return word ? mem_load_acquire(word) : fallback; }
 
 // SDL picks its sample converters on the first conversion without a lock,
 // so two loads converting for the first time at once can find them unset.
@@ -71,7 +70,7 @@ int sound_init(void) {
     int wanted = read_setting(settings.channels, DEFAULT_CHANNELS);
     if (wanted < 0 || wanted > SOUND_MAX_CHANNELS) wanted = SOUND_MAX_CHANNELS;
     Mix_AllocateChannels(wanted);
-    if (settings.channels) __atomic_store_n(settings.channels, Mix_AllocateChannels(-1), __ATOMIC_RELAXED);
+    if (settings.channels) mem_store_release(settings.channels, Mix_AllocateChannels(-1));
     device_open.store(true);
     return 0;
 }

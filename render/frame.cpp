@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "core/vm_mem.h"
+#include "core/fixup.h"
 #include "graphics/alpha_tables.h"
 #include "graphics/bitmap.h"
 #include "graphics/grlib.h"
@@ -56,14 +56,8 @@ void sdl_delay(uint32_t ms) { SDL_Delay(ms); }
 uint64_t (*clock_ticks)(void) = sdl_ticks;
 void (*clock_delay)(uint32_t) = sdl_delay;
 
-int32_t *render_global(int row) {
-    const DlVarFixup &f = librender_globals_fixup[row];
-    if (f.size < 4) return nullptr;
-    return (int32_t *)vm_ptr_checked((uint32_t)f.data, 4);
-}
-
 void set_render_global(int row, int32_t value) {
-    if (int32_t *p = render_global(row)) *p = value;
+    fixup_set_global<int32_t>(librender_globals_fixup[row], value);
 }
 
 void publish_fading() { set_render_global(G_FADING, fade.on); }
@@ -71,9 +65,7 @@ void publish_fading() { set_render_global(G_FADING, fade.on); }
 void publish_stats() {
     set_render_global(G_FPS, stats.fps);
     set_render_global(G_SPEED_GAUGE, stats.speed_gauge);
-    int32_t bits;
-    memcpy(&bits, &stats.frame_time, 4);
-    set_render_global(G_FRAME_TIME, bits);
+    fixup_set_global<float>(librender_globals_fixup[G_FRAME_TIME], stats.frame_time);
 }
 
 void sdl_check(int result, const char *what) {

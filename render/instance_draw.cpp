@@ -43,8 +43,8 @@ enum RenderLocal {
 constexpr int C_SCREEN = 0;
 constexpr int32_t NO_CENTER = 0x7fff;
 
-int32_t &loc(Instance *i, RenderLocal l) { return LOCINT32(i, librender_locals_fixup[l].data); }
-int locb(Instance *i, RenderLocal l) { return LOCUINT8(i, librender_locals_fixup[l].data); }
+VarInt loc(Instance *i, RenderLocal l) { return instance_local<int32_t>(i, librender_locals_fixup[l].data); }
+int locb(Instance *i, RenderLocal l) { return instance_local<uint8_t>(i, librender_locals_fixup[l].data); }
 
 // True when the program laid out librender's locals (they were bound).
 bool locals_bound() {
@@ -153,7 +153,10 @@ void save_state(Instance *i, const Graph *g, int x, int y) {
     loc(i, RL_SAVED_X) = x;
     loc(i, RL_SAVED_Y) = y;
     for (const auto &pair : compared) loc(i, pair[1]) = loc(i, pair[0]);
-    centre_of(g, &loc(i, RL_SAVED_CENTERX), &loc(i, RL_SAVED_CENTERY));
+    int32_t cx, cy;
+    centre_of(g, &cx, &cy);
+    loc(i, RL_SAVED_CENTERX) = cx;
+    loc(i, RL_SAVED_CENTERY) = cy;
 }
 
 bool status_drawn(Instance *i) {

@@ -13,7 +13,7 @@
 
 #include "core/instance.h"
 #include "core/sysproc.h"
-#include "core/vm_mem.h"
+#include "core/fixup.h"
 #include "graphics/bitmap.h"
 #include "graphics/blit.h"
 #include "graphics/clear.h"
@@ -39,7 +39,7 @@ bool locals_bound() {
     return true;
 }
 
-int32_t loc(Instance *i, ScrollLocal l) { return LOCINT32(i, libscroll_locals_fixup[l].data); }
+int32_t loc(Instance *i, ScrollLocal l) { return instance_local<int32_t>(i, libscroll_locals_fixup[l].data); }
 
 bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
@@ -192,13 +192,32 @@ void scroll_draw_cb(void *user_data, Region *clip) { scroll_draw((int)(intptr_t)
 
 }  // namespace
 
-ScrollVars *scroll_vars(int n) {
+namespace {
+
+uint8_t *scroll_vars_bytes(int n) {
     const DlVarFixup &f = libscroll_globals_fixup[0];
     if (n < 0 || n >= SCROLL_COUNT || f.size < (int)sizeof(ScrollVars)) return nullptr;
-    if (f.elements >= 0 && n > f.elements) return nullptr;
-    const uint64_t addr = (uint64_t)(uint32_t)f.data + (uint64_t)n * (uint32_t)f.size;
-    if (addr > UINT32_MAX) return nullptr;
-    return (ScrollVars *)vm_ptr_checked((uint32_t)addr, sizeof(ScrollVars));
+    return fixup_global_bytes(f, sizeof(ScrollVars), n);
+}
+
+void set_scroll_reserved(int n, int32_t value) {
+    ScrollVars v;
+    if (!scroll_vars_load(n, &v)) return;
+    v.reserved[0] = value;
+    scroll_vars_store(n, v);
+}
+
+}  // namespace
+
+bool scroll_vars_load(int n, ScrollVars *out) {
+    const uint8_t *p = scroll_vars_bytes(n);
+    if (!p) return false;
+    *out = mem_load<ScrollVars>(p);
+    return true;
+}
+
+void scroll_vars_store(int n, const ScrollVars &v) {
+    if (uint8_t *p = scroll_vars_bytes(n)) mem_store<ScrollVars>(p, v);
 }
 
 ScrollState *scroll_get(int n) {
@@ -219,7 +238,7 @@ void scroll_start(int n, int file, int graph, int backgraph, int region, int fla
     s.flags = flags;
     s.destfile = destfile;
     s.destgraph = destgraph;
-    if (ScrollVars *v = scroll_vars(n)) v->reserved[0] = n + 1;
+    set_scroll_reserved(n, n + 1);
     gr_destroy_object(gr_object_from_handle(scrolls_objects[n]));
     RenderObject *o = gr_new_object(0, scroll_info, scroll_draw_cb, (void *)(intptr_t)n);
     scrolls_objects[n] = o ? o->handle : 0;
@@ -230,16 +249,15 @@ void scroll_stop(int n) {
     gr_destroy_object(gr_object_from_handle(scrolls_objects[n]));
     scrolls_objects[n] = 0;
     scrolls[n].active = 0;
-    if (ScrollVars *v = scroll_vars(n)) v->reserved[0] = 0;
+    set_scroll_reserved(n, 0);
 }
 
 void scroll_update(int n) {
     ScrollState *sp = scroll_get(n);
-    ScrollVars *vp = scroll_vars(n);
+    ScrollVars v;
     Graph *fg, *bg;
-    if (!sp || !vp || !scroll_graphs(*sp, &fg, &bg)) return;
+    if (!sp || !scroll_vars_load(n, &v) || !scroll_graphs(*sp, &fg, &bg)) return;
     ScrollState &s = *sp;
-    ScrollVars &v = *vp;
     const int64_t w = (int64_t)s.region->x2 - s.region->x + 1;
     const int64_t h = (int64_t)s.region->y2 - s.region->y + 1;
 
@@ -276,15 +294,15 @@ void scroll_update(int n) {
         s.bg_offset_x = positive_mod(v.x1, (int32_t)bg->width);
         s.bg_offset_y = positive_mod(v.y1, (int32_t)bg->height);
     }
+    scroll_vars_store(n, v);
 }
 
 void scroll_draw(int n, Region *clip) {
     ScrollState *sp = scroll_get(n);
-    ScrollVars *vp = scroll_vars(n);
+    ScrollVars v;
     Graph *fg, *bg;
-    if (!sp || !vp || !scroll_graphs(*sp, &fg, &bg)) return;
+    if (!sp || !scroll_vars_load(n, &v) || !scroll_graphs(*sp, &fg, &bg)) return;
     ScrollState &s = *sp;
-    const ScrollVars &v = *vp;
 
     Graph *dest = nullptr;
     Region bounds;

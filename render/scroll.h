@@ -76,8 +76,11 @@ void scroll_draw(int n, Region *clip);
 
 // The record of a started scroll, none for n outside 0..9 or a stopped one.
 ScrollState *scroll_get(int n);
-// The program's structure of scroll n, none when unbound or out of range.
-ScrollVars *scroll_vars(int n);
+// Copies the program's structure of scroll n out of and back into program
+// memory (it may sit at any alignment); load answers false and store does
+// nothing when the structure is unbound or n is out of range.
+bool scroll_vars_load(int n, ScrollVars *out);
+void scroll_vars_store(int n, const ScrollVars &v);
 
 // Stops every scroll and forgets its object (which may already be gone).
 void scroll_reset_all();

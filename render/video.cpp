@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "core/orvex.h"
-#include "core/vm_mem.h"
+#include "core/fixup.h"
 #include "graphics/bitmap.h"
 #include "graphics/clear.h"
 #include "graphics/grlib.h"
@@ -42,16 +42,7 @@ enum { G_GRAPH_MODE, G_FULL_SCREEN, G_SCALE_RESOLUTION, G_SCALE_ASPECT, G_SCALE_
 char *caption_copy;   // the text apptitle points at once gr_set_caption ran
 bool started_video;   // the initialiser started the video subsystem (and so stops it)
 
-uint8_t *script_global(int row, uint32_t size) {
-    const DlVarFixup &f = libvideo_globals_fixup[row];
-    if (f.size < (int)size) return nullptr;
-    return vm_ptr_checked((uint32_t)f.data, size);
-}
-
-int script_int(int row, int fallback) {
-    uint8_t *p = script_global(row, 4);
-    return p ? *(int32_t *)p : fallback;
-}
+int script_int(int row, int fallback) { return fixup_global<int32_t>(libvideo_globals_fixup[row], fallback); }
 
 bool headless_driver() {
     const char *driver = SDL_GetCurrentVideoDriver();
@@ -206,7 +197,7 @@ bool gr_env_int(const char *name, int *out) {
     return true;
 }
 
-int32_t *libvideo_graph_mode() { return (int32_t *)script_global(G_GRAPH_MODE, 4); }
+void libvideo_set_graph_mode(int32_t mode) { fixup_set_global<int32_t>(libvideo_globals_fixup[G_GRAPH_MODE], mode); }
 
 int gr_set_mode(int width, int height) {
     VideoModeFlags mf = gr_video_mode_flags(script_int(G_GRAPH_MODE, 0), script_int(G_FULL_SCREEN, 0));
@@ -215,8 +206,8 @@ int gr_set_mode(int width, int height) {
     frameless = mf.frameless;
     waitvsync = mf.waitvsync;
     read_scaling();
-    uint8_t *q = script_global(G_SCALE_QUALITY, 1);
-    const char *quality = gr_scale_quality_hint(q ? (int8_t)*q : 1, getenv("SCALE_QUALITY"));
+    const int8_t q = fixup_global<int8_t>(libvideo_globals_fixup[G_SCALE_QUALITY], 1);
+    const char *quality = gr_scale_quality_hint(q, getenv("SCALE_QUALITY"));
 
     bitmap_destroy(scrbitmap);
     scrbitmap = nullptr;
@@ -313,7 +304,7 @@ void libvideo_module_initialize(void) {
     gr_env_int("VIDEO_HEIGHT", &scr_height);
     int fs = 0;
     if (gr_env_int("VIDEO_FULLSCREEN", &fs) && fs)
-        if (int32_t *mode = libvideo_graph_mode()) *mode |= GRAPH_MODE_FULLSCREEN;
+        libvideo_set_graph_mode(script_int(G_GRAPH_MODE, 0) | GRAPH_MODE_FULLSCREEN);
 }
 
 // The last presented frame is written first, while the renderer exists.

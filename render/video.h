@@ -62,8 +62,8 @@ void gr_video_window_size(int scale_res, int width, int height, int *out_w, int 
 // Integer value of an environment variable; false when it is not set.
 bool gr_env_int(const char *name, int *out);
 
-// The script globals of libvideo, none while unbound.
-int32_t *libvideo_graph_mode();
+// Sets the program's graph_mode global (nothing while it is unbound).
+void libvideo_set_graph_mode(int32_t mode);
 
 // Module entries of libvideo. The initialiser starts SDL's video subsystem
 // unless it runs, disables the screen saver, takes the window title from

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/dcb.h"
+#include "core/fixup.h"
 #include "core/instance.h"
 #include "core/orvex.h"
 #include "core/string_pool.h"
@@ -31,8 +32,7 @@ enum LocalFixup { L_ID, L_FATHER, L_BIGBRO, L_SON, L_STATUS };
 
 // A bound local of `r`, or 0 when the image does not declare it.
 static int local(Instance *r, LocalFixup f) {
-    const DlVarFixup &x = mod_debug_locals_fixup[f];
-    return x.size < 0 ? 0 : LOCINT32(r, x.data);
+    return fixup_local<int32_t>(r, mod_debug_locals_fixup[f], 0);
 }
 
 // Sends a listing in messages of whole lines, each within the message limit.
@@ -193,8 +193,9 @@ static void cmd_deletealltypes(const char *) { all_types(0); }
 
 static void set_status(Instance *r, int status) {
     const DlVarFixup &x = mod_debug_locals_fixup[L_STATUS];
-    if (x.size < 0) return;
-    LOCINT32(r, x.data) = (LOCINT32(r, x.data) & 0x8000) | status;
+    if (!fixup_local_bound(x, 4)) return;
+    const VarInt word = instance_local<int32_t>(r, x.data);
+    word = (word & 0x8000) | status;
 }
 
 static void signal_one(const char *arg, int status) {

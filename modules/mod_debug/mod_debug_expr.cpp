@@ -12,6 +12,7 @@
 #include "core/dcb.h"
 #include "core/instance.h"
 #include "core/string_pool.h"
+#include "core/vm_access.h"
 
 static const char *RED = "\033[38;2;192;0;0m";
 static const char *END = "\033[0m";
@@ -76,19 +77,19 @@ bool read_var(const std::string &name, const VarDesc &var, const uint8_t *addr, 
               Parser &ps) {
     v = DebugValue{};
     switch (var.type.base[0]) {
-    case TYPE_INT: v.i = *(const int32_t *)addr; return true;
-    case TYPE_DWORD: v.kind = DebugValue::DWORD; v.i = *(const int32_t *)addr; return true;
-    case TYPE_SHORT: v.i = *(const int16_t *)addr; return true;
-    case TYPE_WORD: v.i = *(const uint16_t *)addr; return true;
-    case TYPE_SBYTE: v.i = *(const int8_t *)addr; return true;
+    case TYPE_INT: v.i = mem_load<int32_t>(addr); return true;
+    case TYPE_DWORD: v.kind = DebugValue::DWORD; v.i = mem_load<int32_t>(addr); return true;
+    case TYPE_SHORT: v.i = mem_load<int16_t>(addr); return true;
+    case TYPE_WORD: v.i = mem_load<uint16_t>(addr); return true;
+    case TYPE_SBYTE: v.i = (int8_t)*addr; return true;
     case TYPE_BYTE: v.i = *addr; return true;
     case TYPE_CHAR: v.kind = DebugValue::CHAR; v.i = *addr; return true;
-    case TYPE_FLOAT: v.kind = DebugValue::FLOAT; v.f = *(const float *)addr; return true;
+    case TYPE_FLOAT: v.kind = DebugValue::FLOAT; v.f = mem_load<float>(addr); return true;
     case TYPE_STRING:
         v.kind = DebugValue::STRING;
-        v.s = string_get(*(const int32_t *)addr);
+        v.s = string_get(mem_load<int32_t>(addr));
         return true;
-    case TYPE_POINTER: v.kind = DebugValue::POINTER; v.i = *(const int32_t *)addr; return true;
+    case TYPE_POINTER: v.kind = DebugValue::POINTER; v.i = mem_load<int32_t>(addr); return true;
     default: return ps.fail(name + " is not an integer");
     }
 }

@@ -8,6 +8,7 @@
 #include "core/dcb.h"
 #include "core/instance.h"
 #include "core/string_pool.h"
+#include "core/vm_access.h"
 #include "modules/mod_debug/mod_debug.h"
 #include "modules/mod_debug/mod_debug_expr.h"
 
@@ -43,16 +44,16 @@ static std::string type_text(const TypeDesc &t) {
 static std::string scalar_value(const VarDesc &v, const uint8_t *addr) {
     DebugValue val;
     switch (v.type.base[0]) {
-    case TYPE_INT: val.i = *(const int32_t *)addr; break;
-    case TYPE_DWORD: val.kind = DebugValue::DWORD; val.i = *(const int32_t *)addr; break;
-    case TYPE_SHORT: val.i = *(const int16_t *)addr; break;
-    case TYPE_WORD: val.i = *(const uint16_t *)addr; break;
-    case TYPE_SBYTE: val.i = *(const int8_t *)addr; break;
+    case TYPE_INT: val.i = mem_load<int32_t>(addr); break;
+    case TYPE_DWORD: val.kind = DebugValue::DWORD; val.i = mem_load<int32_t>(addr); break;
+    case TYPE_SHORT: val.i = mem_load<int16_t>(addr); break;
+    case TYPE_WORD: val.i = mem_load<uint16_t>(addr); break;
+    case TYPE_SBYTE: val.i = (int8_t)*addr; break;
     case TYPE_BYTE: val.i = *addr; break;
     case TYPE_CHAR: val.kind = DebugValue::CHAR; val.i = *addr; break;
-    case TYPE_FLOAT: val.kind = DebugValue::FLOAT; val.f = *(const float *)addr; break;
-    case TYPE_STRING: val.kind = DebugValue::STRING; val.s = string_get(*(const int32_t *)addr); break;
-    case TYPE_POINTER: val.kind = DebugValue::POINTER; val.i = *(const int32_t *)addr; break;
+    case TYPE_FLOAT: val.kind = DebugValue::FLOAT; val.f = mem_load<float>(addr); break;
+    case TYPE_STRING: val.kind = DebugValue::STRING; val.s = string_get(mem_load<int32_t>(addr)); break;
+    case TYPE_POINTER: val.kind = DebugValue::POINTER; val.i = mem_load<int32_t>(addr); break;
     default: return "";
     }
     return " " + debug_value_text(val);

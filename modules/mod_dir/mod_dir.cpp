@@ -12,7 +12,7 @@
 #include <ctime>
 #include <string>
 
-#include "core/vm_mem.h"
+#include "core/fixup.h"
 #include "files/file.h"
 #include "core/handles.h"
 #include "modules/mod_file/string_arg.h"
@@ -45,7 +45,7 @@ GlobState glob_state;
 uint8_t *fileinfo_words() {
     const DlVarFixup &fx = mod_dir_globals_fixup_impl[0];
     if (fx.size < FI_WORDS * 4) return nullptr;
-    return vm_ptr_checked((uint32_t)fx.data, FI_WORDS * 4);
+    return fixup_global_bytes(fx, FI_WORDS * 4);
 }
 
 // "%d/%m/%Y %H:%M:S" (a literal S closes it), at most 19 characters.

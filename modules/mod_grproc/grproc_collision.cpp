@@ -140,7 +140,7 @@ bool scan_hit(Instance *me, const Body &mine, Instance *r, Test test) {
 
 int scan_all(Instance *me, const Body &mine, Test test) {
     grproc_local(me, GL_TYPE_SCAN) = 0;
-    int32_t &id_scan = grproc_local(me, GL_ID_SCAN);
+    const VarInt id_scan = grproc_local(me, GL_ID_SCAN);
     Instance *r = first_instance;
     if (id_scan) {
         Instance *last = grproc_by_id(id_scan);
@@ -154,7 +154,7 @@ int scan_all(Instance *me, const Body &mine, Test test) {
 
 int scan_type(Instance *me, const Body &mine, int type, Test test) {
     grproc_local(me, GL_ID_SCAN) = 0;
-    int32_t &context = grproc_local(me, GL_CONTEXT);
+    const VarInt context = grproc_local(me, GL_CONTEXT);
     if (grproc_local(me, GL_TYPE_SCAN) != type) {
         context = 0;
         grproc_local(me, GL_TYPE_SCAN) = type;

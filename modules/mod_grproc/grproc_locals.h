@@ -15,7 +15,7 @@ enum GrLocal {
 // The word `which` of `r`'s local data. An unbound fixup resolves id and
 // status to their fixed places and every other local to a scratch word
 // that reads as 0.
-int32_t &grproc_local(Instance *r, GrLocal which);
+VarInt grproc_local(Instance *r, GrLocal which);
 
 // The live instance whose id is exactly `id`, or null.
 Instance *grproc_by_id(int id);

@@ -14,7 +14,7 @@
 #include "core/dcb.h"
 #include "core/fixed.h"
 #include "core/sysproc.h"
-#include "core/vm_mem.h"
+#include "core/fixup.h"
 #include "graphics/bitmap.h"
 #include "modules/mod_grproc/grproc_locals.h"
 #include "render/instance_draw.h"
@@ -110,13 +110,13 @@ int to_coords(int value, int k, int offset) {
 
 }  // namespace
 
-int32_t &grproc_local(Instance *r, GrLocal which) {
+VarInt grproc_local(Instance *r, GrLocal which) {
     const DlVarFixup &f = mod_grproc_locals_fixup[which];
-    if (f.size != -1 && f.data >= 0 && f.data <= local_size - 4) return LOCINT32(r, f.data);
-    if (which == GL_ID) return LOCWORD(r, LOC_ID);
-    if (which == GL_STATUS) return LOCWORD(r, LOC_STATUS);
+    if (fixup_local_bound(f, 4)) return instance_local<int32_t>(r, f.data);
+    if (which == GL_ID) return VarInt(&r->locals[LOC_ID]);
+    if (which == GL_STATUS) return VarInt(&r->locals[LOC_STATUS]);
     scratch_word = 0;
-    return scratch_word;
+    return VarInt(&scratch_word);
 }
 
 Instance *grproc_by_id(int id) {

@@ -3,10 +3,8 @@
 // one is simply not written.
 #include "modules/mod_joy/mod_joy.h"
 
-#include "core/vm_mem.h"
+#include "modules/native_args.h"
 #include "input/joystick.h"
-
-static int *int_at(int addr) { return (int *)vm_ptr_checked((uint32_t)addr, 4); }
 
 int modjoy_number(Instance *, int *) { return libjoy_num(); }
 int modjoy_name(Instance *, int *p) { return libjoy_name(p[0]); }
@@ -19,7 +17,7 @@ int modjoy_balls(Instance *, int *) { return libjoy_balls(); }
 int modjoy_get_button(Instance *, int *p) { return libjoy_get_button(p[0]); }
 int modjoy_get_position(Instance *, int *p) { return libjoy_get_position(p[0]); }
 int modjoy_get_hat(Instance *, int *p) { return libjoy_get_hat(p[0]); }
-int modjoy_get_ball(Instance *, int *p) { return libjoy_get_ball(p[0], int_at(p[1]), int_at(p[2])); }
+int modjoy_get_ball(Instance *, int *p) { return libjoy_get_ball(p[0], IntOut(p[1]), IntOut(p[2])); }
 int modjoy_get_accel(Instance *, int *) { return -1; }
 
 int modjoy_buttons_specific(Instance *, int *p) { return libjoy_buttons_specific(p[0]); }
@@ -30,7 +28,7 @@ int modjoy_get_button_specific(Instance *, int *p) { return libjoy_get_button_sp
 int modjoy_get_position_specific(Instance *, int *p) { return libjoy_get_position_specific(p[0], p[1]); }
 int modjoy_get_hat_specific(Instance *, int *p) { return libjoy_get_hat_specific(p[0], p[1]); }
 int modjoy_get_ball_specific(Instance *, int *p) {
-    return libjoy_get_ball_specific(p[0], p[1], int_at(p[2]), int_at(p[3]));
+    return libjoy_get_ball_specific(p[0], p[1], IntOut(p[2]), IntOut(p[3]));
 }
 int modjoy_get_accel_specific(Instance *, int *) { return -1; }
 

@@ -1,7 +1,7 @@
 // mod_map: colours in the screen's or a given depth, and the screen fade.
 #include <cstdint>
 
-#include "core/vm_mem.h"
+#include "core/vm_access.h"
 #include "graphics/colour.h"
 #include "graphics/pixel_format.h"
 #include "modules/mod_map/mod_map.h"
@@ -14,8 +14,7 @@ bool paletted(int depth) { return depth <= 8; }
 // Stores each channel as a 32-bit integer through the program addresses
 // given (an address outside the VM address space is skipped).
 void store_channels(const int *addresses, const int *values, int count) {
-    for (int i = 0; i < count; i++)
-        if (uint8_t *p = vm_ptr_checked((uint32_t)addresses[i], 4)) *(int32_t *)p = values[i];
+    for (int i = 0; i < count; i++) vm_store<int32_t>((uint32_t)addresses[i], values[i]);
 }
 
 int get_channels(uint32_t colour, const int *addresses, int count, int depth, bool with_depth) {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/vm_mem.h"
+#include "core/vm_access.h"
 #include "graphics/bitmap.h"
 #include "graphics/grlib.h"
 #include "graphics/pixel_format.h"
@@ -40,12 +40,7 @@ int info_of(const Graph *g, int info) {
 }
 
 // Stores a 32-bit value at a program address; false when it is not valid.
-bool store(int addr, int value) {
-    uint8_t *p = vm_ptr_checked((uint32_t)addr, 4);
-    if (!p) return false;
-    *(int32_t *)p = value;
-    return true;
-}
+bool store(int addr, int value) { return vm_store<int32_t>((uint32_t)addr, value); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 
+#include "core/fixup.h"
 #include "core/string_pool.h"
 #include "modules/mod_proc/mod_proc_locals.h"
 #include "modules/modules.h"
@@ -27,7 +28,7 @@ int id_of(Instance *r) { return proc_local(r, PL_ID); }
 
 // The next alive instance of `type` after the cursor in `context`, advancing it.
 int next_of_type(Instance *me, int type) {
-    int32_t &context = proc_local(me, PL_CONTEXT);
+    const VarInt context = proc_local(me, PL_CONTEXT);
     Instance *r;
     if (context == 0) {
         r = hashed_by_type ? hashed_by_type[type] : nullptr;
@@ -51,7 +52,7 @@ int next_of_type(Instance *me, int type) {
 
 // The next alive instance in the all-list after the one in `id_scan`.
 int next_of_all(Instance *me) {
-    int32_t &id_scan = proc_local(me, PL_ID_SCAN);
+    const VarInt id_scan = proc_local(me, PL_ID_SCAN);
     Instance *r = first_instance;
     if (id_scan) {
         Instance *last = proc_by_id(id_scan);
@@ -78,12 +79,12 @@ int request_exit(int value) {
 
 }  // namespace
 
-int32_t &proc_local(Instance *r, ProcLocal which) {
+VarInt proc_local(Instance *r, ProcLocal which) {
     const DlVarFixup &f = mod_proc_locals_fixup[which];
-    if (f.size != -1 && f.data >= 0 && f.data <= local_size - 4) return LOCINT32(r, f.data);
-    if (FALLBACK_WORD[which] >= 0) return LOCWORD(r, FALLBACK_WORD[which]);
+    if (fixup_local_bound(f, 4)) return instance_local<int32_t>(r, f.data);
+    if (FALLBACK_WORD[which] >= 0) return VarInt(&r->locals[FALLBACK_WORD[which]]);
     scratch_word = 0;
-    return scratch_word;
+    return VarInt(&scratch_word);
 }
 
 int modproc_get_id(Instance *me, int *params) {
@@ -120,7 +121,7 @@ int modproc_running(Instance *, int *params) {
 
 int modproc_let_me_alone(Instance *me, int *) {
     for (Instance *r = first_instance; r; r = r->next) {
-        int32_t &status = proc_local(r, PL_STATUS);
+        const VarInt status = proc_local(r, PL_STATUS);
         if (r != me && (status & ~STATUS_WAITING_MASK)) status = (status & STATUS_WAITING_MASK) | STATUS_KILLED;
     }
     if (me && proc_local(me, PL_STATUS) > STATUS_KILLED) proc_local(me, PL_STATUS) = STATUS_RUNNING;

@@ -23,7 +23,7 @@ enum ProcLocal {
 // The word `which` of `r`'s local data. A fixup that is unbound (or does not
 // lie inside the local data) resolves the reserved words to their fixed
 // places and the module's own words to a scratch word that reads as 0.
-int32_t &proc_local(Instance *r, ProcLocal which);
+VarInt proc_local(Instance *r, ProcLocal which);
 
 inline bool proc_alive(Instance *r) { return (proc_local(r, PL_STATUS) & ~0x8001) != 0; }
 

@@ -44,7 +44,7 @@ int ignore_bit(int signal) {
 }
 
 void apply(Instance *r, const SignalRule &rule) {
-    int32_t &status = proc_local(r, PL_STATUS);
+    const VarInt status = proc_local(r, PL_STATUS);
     if ((status & ~0x8001) == 0) return;
     if (rule.ignore_bit & proc_local(r, PL_SIGNAL_ACTION)) return;
     status = (rule.keep_wait ? (status & WAITING) : 0) | rule.state;
@@ -93,7 +93,7 @@ void signal_id(int id, int signal) {
 
 // Applies SIGNAL_ACTION's (signal, action) to one instance.
 void set_action(Instance *r, int bit, int action) {
-    int32_t &actions = proc_local(r, PL_SIGNAL_ACTION);
+    const VarInt actions = proc_local(r, PL_SIGNAL_ACTION);
     if (action == MODPROC_S_DFL) actions &= ~bit;
     if (action == MODPROC_S_IGN) actions |= bit;
 }

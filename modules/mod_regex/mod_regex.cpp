@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/vm_mem.h"
+#include "core/fixup.h"
 #include "modules/mod_file/string_arg.h"
 #include "modules/mod_file/vm_args.h"
 
@@ -94,7 +94,7 @@ uint8_t *regex_reg(int *entries) {
     const DlVarFixup &fx = mod_regex_globals_fixup_impl[0];
     *entries = fx.elements < REGEX_MATCHES ? fx.elements : REGEX_MATCHES;
     if (fx.size != 4 || *entries <= 0) return nullptr;
-    return vm_ptr_checked((uint32_t)fx.data, (uint32_t)*entries * 4);
+    return fixup_global_bytes(fx, (uint32_t)*entries * 4);
 }
 
 // Every match of `pattern` in `text` replaced by `with`; an empty string when

@@ -4,8 +4,7 @@
 // through a missing destination.
 #include "modules/mod_screen/mod_screen.h"
 
-#include "core/instance.h"
-#include "core/sysproc.h"
+#include "core/fixup.h"
 #include "graphics/bitmap.h"
 #include "graphics/blit.h"
 #include "graphics/clear.h"
@@ -22,8 +21,7 @@ int modscreen_region_define(Instance *, int *p) {
 
 // A local of mod_screen's fixups (0 while unbound).
 static int screen_local(Instance *r, int index) {
-    const DlVarFixup &f = mod_screen_locals_fixup[index];
-    return f.size < 0 ? 0 : LOCINT32(r, f.data);
+    return fixup_local<int32_t>(r, mod_screen_locals_fixup[index], 0);
 }
 
 // Shifts a scroll instance's box by the program's position (x0, y0) of the
@@ -31,10 +29,11 @@ static int screen_local(Instance *r, int index) {
 static void shift_for_scroll(Instance *r, Region *box) {
     const int cnumber = screen_local(r, 1);
     for (int i = 0; i < SCROLL_COUNT; i++) {
-        ScrollVars *v = scroll_vars(i);
-        if (!v || !v->reserved[0] || !scroll_get(i) || (cnumber && !(cnumber & (1 << i)))) continue;
-        box->x -= v->x0, box->x2 -= v->x0;
-        box->y -= v->y0, box->y2 -= v->y0;
+        ScrollVars v;
+        if (!scroll_vars_load(i, &v) || !v.reserved[0] || !scroll_get(i) || (cnumber && !(cnumber & (1 << i))))
+            continue;
+        box->x -= v.x0, box->x2 -= v.x0;
+        box->y -= v.y0, box->y2 -= v.y0;
         return;
     }
 }

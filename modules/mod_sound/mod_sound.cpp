@@ -5,7 +5,7 @@
 
 #include "core/bgload.h"
 #include "core/string_pool.h"
-#include "core/vm_mem.h"
+#include "core/fixup.h"
 #include "media/sound.h"
 #include "modules/modules.h"
 
@@ -14,10 +14,7 @@ namespace {
 // Indexes of mod_sound_globals_fixup.
 enum { FIXUP_FREQ, FIXUP_MODE, FIXUP_CHANNELS };
 
-int32_t *bound_int(const DlVarFixup &f) {
-    if (f.size != 4) return nullptr;
-    return (int32_t *)vm_ptr_checked((uint32_t)f.data, 4);
-}
+uint8_t *bound_int(const DlVarFixup &f) { return f.size == 4 ? fixup_global_bytes(f, 4) : nullptr; }
 
 // Loads on this thread; the path's reference is released.
 int load_now(int (*loader)(const char *), int path_id) {
@@ -28,7 +25,7 @@ int load_now(int (*loader)(const char *), int path_id) {
 }
 
 // The program INT variable at a VM address, or null.
-int32_t *int_var(int addr) { return (int32_t *)vm_ptr_checked((uint32_t)addr, 4); }
+uint8_t *int_var(int addr) { return vm_ptr_checked((uint32_t)addr, 4); }
 
 float float_param(int word) {
     float f;
@@ -58,12 +55,12 @@ int modsound_song_unload(Instance *, int *params) {
 }
 
 int modsound_song_unload_var(Instance *, int *params) {
-    int32_t *var = int_var(params[0]);
+    uint8_t *var = int_var(params[0]);
     if (!var) return -1;
     const int handle = bgload_result_read(var);
     if (handle <= 0) return -1;
     sound_song_unload(handle);
-    __atomic_store_n(var, 0, __ATOMIC_RELEASE);
+    mem_store_release(var, 0);
     return 0;
 }
 
@@ -111,12 +108,12 @@ int modsound_sound_unload(Instance *, int *params) {
 }
 
 int modsound_sound_unload_var(Instance *, int *params) {
-    int32_t *var = int_var(params[0]);
+    uint8_t *var = int_var(params[0]);
     if (!var) return -1;
     const int handle = bgload_result_read(var);
     if (handle == -1) return -1;
     sound_effect_unload(handle);
-    __atomic_store_n(var, 0, __ATOMIC_RELEASE);
+    mem_store_release(var, 0);
     return 0;
 }
 

@@ -8,7 +8,7 @@
 
 #include <SDL.h>
 
-#include "core/vm_mem.h"
+#include "core/fixup.h"
 
 namespace {
 
@@ -32,14 +32,16 @@ HandlerHook mod_timers_handler_hooks[] = {
     {0, nullptr},
 };
 
-void modtimers_update(int32_t *timer, int count, uint64_t now_ms) {
+void modtimers_update(void *words, int count, uint64_t now_ms) {
     if (count > MODTIMERS_COUNT) count = MODTIMERS_COUNT;
     int64_t now = (int64_t)now_ms;
+    uint8_t *timer = static_cast<uint8_t *>(words);
     for (int i = 0; i < count; i++) {
         TimerState &t = timers[i];
-        if (!t.updated || timer[i] != t.last_value) t.zero_ms = now - (int64_t)timer[i] * 10;
-        timer[i] = (int32_t)((now - t.zero_ms) / 10);
-        t.last_value = timer[i];
+        const int32_t value = mem_load<int32_t>(timer + 4 * i);
+        if (!t.updated || value != t.last_value) t.zero_ms = now - (int64_t)value * 10;
+        t.last_value = (int32_t)((now - t.zero_ms) / 10);
+        mem_store<int32_t>(timer + 4 * i, t.last_value);
         t.updated = true;
     }
 }
@@ -48,9 +50,7 @@ void modtimers_advance_timers(void) {
     const DlVarFixup &f = mod_timers_globals_fixup_impl[0];
     if (f.size != 4 || f.elements <= 0) return;
     int count = f.elements < MODTIMERS_COUNT ? f.elements : MODTIMERS_COUNT;
-    auto *timer = (int32_t *)vm_ptr_checked((uint32_t)f.data, (uint32_t)count * 4);
-    if (!timer) return;
-    modtimers_update(timer, count, SDL_GetTicks64());
+    if (uint8_t *timer = fixup_global_bytes(f, (uint32_t)count * 4)) modtimers_update(timer, count, SDL_GetTicks64());
 }
 
 void modtimers_reset(void) {

@@ -12,8 +12,9 @@ constexpr int MODTIMERS_COUNT = 10;
 // Updates `count` (at most 10) timer words for the clock reading `now_ms`:
 // a timer whose value changed since the last update (written by the program,
 // or never updated) restarts from its value; then every timer is set to the
-// hundredths of a second since its zero point.
-void modtimers_update(int32_t *timer, int count, uint64_t now_ms);
+// hundredths of a second since its zero point. The words may sit at any
+// alignment.
+void modtimers_update(void *timer, int count, uint64_t now_ms);
 
 // Handler hook (priority 100): updates the bound `timer` global with
 // SDL's millisecond clock. Does nothing while `timer` is unbound.

@@ -12,7 +12,7 @@ int modvideo_set_mode(Instance *, int *params) { return gr_set_mode(params[0], p
 // ignored, with a warning, since the screen is always 32-bit.
 int modvideo_set_mode_depth(Instance *, int *params) {
     int mode = params[2];
-    if (int32_t *graph_mode = libvideo_graph_mode()) *graph_mode = mode;
+    libvideo_set_graph_mode(mode);
     if (mode >= 1 && mode <= 32)
         SDL_Log("DEPRECATION WARNING: Setting the bit depth in set_mode is no longer valid\n");
     return gr_set_mode(params[0], params[1]);

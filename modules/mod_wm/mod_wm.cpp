@@ -3,12 +3,10 @@
 #include "modules/mod_wm/mod_wm.h"
 
 #include "core/string_pool.h"
-#include "core/vm_mem.h"
+#include "modules/native_args.h"
 #include "graphics/grlib.h"
 #include "render/video.h"
 #include "render/window.h"
-
-static int *int_at(int addr) { return (int *)vm_ptr_checked((uint32_t)addr, 4); }
 
 int modwm_set_title(Instance *, int *p) {
     gr_set_caption(string_get(p[0]));
@@ -23,11 +21,11 @@ int modwm_set_icon(Instance *, int *p) {
 
 int modwm_minimize(Instance *, int *) { return wm_minimize(); }
 int modwm_move_window(Instance *, int *p) { return wm_move_window(p[0], p[1]); }
-int modwm_get_window_pos(Instance *, int *p) { return wm_get_window_pos(int_at(p[0]), int_at(p[1])); }
+int modwm_get_window_pos(Instance *, int *p) { return wm_get_window_pos(IntOut(p[0]), IntOut(p[1])); }
 int modwm_get_window_size(Instance *, int *p) {
-    return wm_get_window_size(int_at(p[0]), int_at(p[1]), int_at(p[2]), int_at(p[3]));
+    return wm_get_window_size(IntOut(p[0]), IntOut(p[1]), IntOut(p[2]), IntOut(p[3]));
 }
-int modwm_get_desktop_size(Instance *, int *p) { return wm_get_desktop_size(int_at(p[0]), int_at(p[1])); }
+int modwm_get_desktop_size(Instance *, int *p) { return wm_get_desktop_size(IntOut(p[0]), IntOut(p[1])); }
 int modwm_disable_screensaver(Instance *, int *) { return wm_set_screensaver(0); }
 int modwm_enable_screensaver(Instance *, int *) { return wm_set_screensaver(1); }
 

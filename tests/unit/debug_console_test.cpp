@@ -254,7 +254,7 @@ protected:
 
 TEST_F(DebugConsoleVars, ExpressionsAndListingsReadProgramVariables) {
     Instance *main = instance_new(proc(type_main), nullptr);
-    LOCINT32(main, 44) = 7;
+    instance_local<int32_t>(main, 44) = 7;
     const std::string id = std::to_string(LOCWORD(main, LOC_ID));
     struct Case {
         std::string command, reply;   // reply: expected substring

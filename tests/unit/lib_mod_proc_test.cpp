@@ -47,7 +47,7 @@ protected:
     Instance *make(int type, Instance *father = nullptr) { return instance_new(proc(type), father); }
     static int id(Instance *r) { return LOCWORD(r, LOC_ID); }
     static int32_t &status(Instance *r) { return LOCWORD(r, LOC_STATUS); }
-    static int32_t &ignored(Instance *r) { return LOCINT32(r, OFF_SIGNAL_ACTION); }
+    static VarInt ignored(Instance *r) { return instance_local<int32_t>(r, OFF_SIGNAL_ACTION); }
 
     static int call(SysFunc f, Instance *caller, std::vector<int> params) { return f(caller, params.data()); }
     static int signal(Instance *caller, int target, int sig) { return call(modproc_signal, caller, {target, sig}); }
@@ -222,23 +222,23 @@ TEST_F(LibProc, GetIdByTypeReturnsEachAliveInstanceOnceThenRestarts) {
     EXPECT_EQ(scan(me, type_a), expected);  // the 0 emptied the cursor
     // A scan of another type starts afresh and clears the all-instances scan.
     EXPECT_EQ(get_id(me, type_a), id(a4));
-    LOCINT32(me, OFF_ID_SCAN) = id(a1);
+    instance_local<int32_t>(me, OFF_ID_SCAN) = id(a1);
     EXPECT_EQ(scan(me, type_b), std::vector<int>{id(me)});
-    EXPECT_EQ(LOCINT32(me, OFF_ID_SCAN), 0);
+    EXPECT_EQ(instance_local<int32_t>(me, OFF_ID_SCAN), 0);
     EXPECT_EQ(get_id(me, type_a), id(a4));
     // The exec hook restarts a half-done scan.
     modproc_process_exec_hook(me);
-    EXPECT_EQ(LOCINT32(me, OFF_TYPE_SCAN), 0);
-    EXPECT_EQ(LOCINT32(me, OFF_CONTEXT), 0);
+    EXPECT_EQ(instance_local<int32_t>(me, OFF_TYPE_SCAN), 0);
+    EXPECT_EQ(instance_local<int32_t>(me, OFF_CONTEXT), 0);
     EXPECT_EQ(get_id(me, type_a), id(a4));
     // The cursor's instance disappears: the scan ends, then starts again.
     instance_destroy(a3);
     EXPECT_EQ(get_id(me, type_a), 0);
     EXPECT_EQ(get_id(me, type_a), id(a4));
     // Values the program wrote into the cursor are not trusted.
-    LOCINT32(me, OFF_CONTEXT) = id(me);  // an instance of another type
+    instance_local<int32_t>(me, OFF_CONTEXT) = id(me);  // an instance of another type
     EXPECT_EQ(get_id(me, type_a), 0);
-    LOCINT32(me, OFF_CONTEXT) = 12345;
+    instance_local<int32_t>(me, OFF_CONTEXT) = 12345;
     EXPECT_EQ(get_id(me, type_a), 0);
     EXPECT_EQ(get_id(me, 70000), 0);
     EXPECT_EQ(get_id(me, -3), 0);
@@ -247,9 +247,9 @@ TEST_F(LibProc, GetIdByTypeReturnsEachAliveInstanceOnceThenRestarts) {
 TEST_F(LibProc, GetIdOfAllWalksTheListNewestFirstOnce) {
     Instance *a = make(type_a), *b = make(type_b), *c = make(type_a), *d = make(type_b);
     status(c) = 1;
-    LOCINT32(a, OFF_TYPE_SCAN) = type_a;
+    instance_local<int32_t>(a, OFF_TYPE_SCAN) = type_a;
     EXPECT_EQ(scan(a, 0), (std::vector<int>{id(d), id(b), id(a)}));
-    EXPECT_EQ(LOCINT32(a, OFF_TYPE_SCAN), 0);
+    EXPECT_EQ(instance_local<int32_t>(a, OFF_TYPE_SCAN), 0);
     EXPECT_EQ(get_id(a, 0), 0);  // the scan stays finished within the slice
     modproc_process_exec_hook(a);
     EXPECT_EQ(get_id(a, 0), id(d));
@@ -339,7 +339,7 @@ TEST_F(LibProc, UnboundLocalsNeverCorruptOtherWords) {
     EXPECT_EQ(status(a2), 1);
     for (Instance *r : {me, a1, a2}) {
         EXPECT_EQ(LOCWORD(r, LOC_ID), r->live_id);
-        for (int off : {OFF_ID_SCAN, OFF_TYPE_SCAN, OFF_CONTEXT, OFF_SIGNAL_ACTION}) EXPECT_EQ(LOCINT32(r, off), 0);
+        for (int off : {OFF_ID_SCAN, OFF_TYPE_SCAN, OFF_CONTEXT, OFF_SIGNAL_ACTION}) EXPECT_EQ(instance_local<int32_t>(r, off), 0);
     }
 }
 

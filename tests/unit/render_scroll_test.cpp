@@ -145,7 +145,8 @@ TEST_F(ScrollTest, NothingHappensWithoutVariablesOrGraphs) {
     EXPECT_EQ(lit_columns(0), 0);
     // A structure too small for the scroll layout is not used.
     bind(vm_addr(vars), 8, SCROLL_COUNT);
-    EXPECT_EQ(scroll_vars(0), nullptr);
+    ScrollVars unused;
+    EXPECT_FALSE(scroll_vars_load(0, &unused));
 }
 
 TEST_F(ScrollTest, InfoTakesTheStoredZAndDrawingTilesTheRegion) {
