@@ -53,7 +53,7 @@ static const Option OPTIONS[] = {
     {"--help", "-h", nullptr, "show this text and exit", show_usage},
     {"--version", "-v", nullptr, "show the version and exit", show_version},
     {"--headless", nullptr, nullptr,
-     "run without a screen or sound card (SDL offscreen video,\ndummy audio)", set_headless},
+     "run without a screen or sound card (SDL offscreen video,\ndummy audio, OpenAL's null output unless ALSOFT_DRIVERS\nnames another)", set_headless},
     {"--frames", nullptr, "N", "end the run after N frames of the program (N >= 1), as\nEXIT() would",
      set_frames},
     {"--trace", nullptr, "N",
@@ -172,7 +172,7 @@ static int parse_options(int argc, char **argv) {
 static OptionResult set_headless(const char *) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("ALSOFT_DRIVERS", "null", 0);   // an explicit OpenAL backend (the wave writer) is kept
     // No screen: no message box may pop up either.
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");

@@ -33,6 +33,7 @@
 #include "modules/mod_sound/mod_sound.h"
 #include "modules/mod_string/mod_string.h"
 #include "modules/mod_sys/mod_sys.h"
+#include "modules/mod_theora/mod_theora.h"
 #include "modules/mod_time/mod_time.h"
 #include "modules/mod_timers/mod_timers.h"
 #include "render/frame.h"
@@ -233,7 +234,7 @@ const ModuleRuntime symbol_list_runtime[] = {
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     // mod_theora: initialize, finalize, handler 3000
     {mod_theora_globals_fixup, mod_theora_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     mod_theora_module_initialize, mod_theora_module_finalize, nullptr, nullptr, nullptr, mod_theora_handler_hooks},
     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -1,5 +1,7 @@
 // Definition tables of mod_theora: video playback.
+#include "core/dcb.h"
 #include "modules/modules.h"
+#include "modules/mod_theora/mod_theora.h"
 
 const char *mod_theora_module_dependencies[] = {"libgrbase", "libvideo", nullptr};
 
@@ -14,6 +16,11 @@ const char mod_theora_globals_def[] = "";
 const char mod_theora_locals_def[] = "";
 
 const ExportedFunction mod_theora_exported_functions[] = {
+    {"VIDEO_PLAY", "S", TYPE_INT, modtheora_video_play},
+    {"VIDEO_STOP", "", TYPE_INT, modtheora_video_stop},
+    {"VIDEO_PAUSE", "", TYPE_INT, modtheora_video_pause},
+    {"VIDEO_IS_PLAYING", "", TYPE_INT, modtheora_video_is_playing},
+    {"VIDEO_SET_VOLUME", "I", TYPE_INT, modtheora_video_set_volume},
     {nullptr, nullptr, 0, nullptr},
 };
 

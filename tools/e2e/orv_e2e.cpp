@@ -1,6 +1,6 @@
 // orv_e2e: runs one end-to-end test program.
 //
-//   orv_e2e --orvane PATH [--keep] TEST.oasm|TEST.orv
+//   orv_e2e --orvane PATH [--fixtures DIR] [--keep] TEST.oasm|TEST.orv
 //
 // Assembles TEST.oasm (or compiles TEST.orv, whose comments start with //), runs `orvane --headless` on it in a fresh temporary
 // folder holding the image as main.dcb, and checks what the program's
@@ -9,7 +9,9 @@
 // `; options:`, `; env:`, `; frames:`, `; debug` and `; timeout:` shaping the run, and
 // `; screenshot: REF.png` (relative to the test's folder), which runs with
 // `--screenshot` and compares the written picture with REF.png pixel for
-// pixel. The run is killed after the timeout. Exit status 0 when every
+// pixel, and `; fixture: NAME`, which copies DIR/NAME (files the build
+// writes, such as video clips) into the run folder. The run is killed after
+// the timeout. Exit status 0 when every
 // expectation holds.
 #include <fcntl.h>
 #include <poll.h>
@@ -49,6 +51,7 @@ struct Expectations {
     bool debug = false;
     int timeout = 20;
     std::string screenshot;            // reference PNG, empty: none
+    std::vector<std::string> fixtures; // file names in the fixtures folder
 };
 
 std::string trim(const std::string &s) {
@@ -102,6 +105,7 @@ bool read_expectations(const std::string &path, Expectations &e, std::string &er
         else if (key == "debug" && colon == std::string::npos) e.debug = true;
         else if (key == "timeout") e.timeout = atoi(value.c_str());
         else if (key == "screenshot") e.screenshot = value;
+        else if (key == "fixture") e.fixtures.push_back(value);
     }
     return true;
 }
@@ -237,16 +241,17 @@ void compare_screenshot(const std::string &got, const std::string &want, std::ve
 } // namespace
 
 int main(int argc, char **argv) {
-    std::string orvane, test;
+    std::string orvane, test, fixtures;
     bool keep = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--orvane" && i + 1 < argc) orvane = argv[++i];
+        else if (a == "--fixtures" && i + 1 < argc) fixtures = argv[++i];
         else if (a == "--keep") keep = true;
         else test = a;
     }
     if (orvane.empty() || test.empty()) {
-        fprintf(stderr, "Usage: orv_e2e --orvane PATH [--keep] TEST.oasm\n");
+        fprintf(stderr, "Usage: orv_e2e --orvane PATH [--fixtures DIR] [--keep] TEST.oasm|TEST.orv\n");
         return 2;
     }
     Expectations e;
@@ -282,6 +287,15 @@ int main(int argc, char **argv) {
     if (!orv::image_write_file(model, (dir / "main.dcb").string())) {
         fprintf(stderr, "cannot write %s/main.dcb\n", dir.c_str());
         return 1;
+    }
+    for (const std::string &name : e.fixtures) {
+        std::error_code failed;
+        fs::copy_file(fs::path(fixtures) / name, dir / fs::path(name).filename(), failed);
+        if (failed) {
+            fprintf(stderr, "fixture %s: %s\n", name.c_str(), failed.message().c_str());
+            fs::remove_all(dir);
+            return 1;
+        }
     }
     std::vector<std::string> cmd = {fs::absolute(orvane).string(), "--headless"};
     if (e.frames > 0) {
