@@ -10,6 +10,7 @@
 #include "graphics/grlib.h"
 #include "graphics/palette.h"
 #include "graphics/pixel_format.h"
+#include "graphics/screen_batch.h"
 #include "graphics/texture.h"
 
 constexpr uint64_t GRAPH_MAX_BYTES = 0x7fffffff;
@@ -99,6 +100,7 @@ Graph *bitmap_new_syslib(int width, int height, int depth) {
 // Reads the renderer's current picture into the clone's buffer.
 static void clone_screen(Graph *c) {
     SDL_Renderer *r = gr_texture_renderer();
+    gr_batch_flush();
     uint32_t format = c->format->depth == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_ARGB8888;
     if (!gr_texture_usable() || c->format->depth < 16 ||
         SDL_RenderReadPixels(r, nullptr, format, c->data, (int)c->pitch) != 0)

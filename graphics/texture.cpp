@@ -10,6 +10,7 @@
 
 #include "graphics/bitmap.h"
 #include "graphics/pixel_format.h"
+#include "graphics/screen_batch.h"
 
 static SDL_Renderer *tex_renderer;
 static int tex_max_w, tex_max_h;
@@ -25,6 +26,7 @@ void gr_texture_set_renderer(SDL_Renderer *renderer, int max_width, int max_heig
     if (renderer != tex_renderer) {
         gr_texture_flush();
         tex_generation++;
+        gr_batch_reset();
     }
     tex_renderer = renderer;
     tex_max_w = std::max(max_width, 0);
@@ -50,6 +52,7 @@ void gr_texture_flush() {
 static void texture_release(SDL_Texture *t, bool current) {
     if (!t || !current) return;
     if (gr_texture_usable()) {
+        gr_batch_flush();
         SDL_DestroyTexture(t);
     } else {
         std::lock_guard<std::mutex> lock(deferred_mutex);
@@ -144,6 +147,7 @@ static void texture_size(SDL_Texture *t, int *w, int *h) { SDL_QueryTexture(t, n
 void bitmap_update_texture(Graph *g) {
     if (!g || !g->texture || !g->data || g->texture_generation != tex_generation) return;
     if (g->format->depth != 16 && g->format->depth != 32) return;
+    gr_batch_flush();   // quads gathered so far show the old pixels
     int w, h;
     texture_size(g->texture, &w, &h);
     if (!upload_tile(g, g->texture, 0, 0, w, h))

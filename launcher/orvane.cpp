@@ -48,6 +48,7 @@ static OptionResult set_headless(const char *);
 static OptionResult set_frames(const char *);
 static OptionResult set_trace(const char *);
 static OptionResult set_screenshot(const char *);
+static OptionResult set_renderer(const char *);
 
 static const Option OPTIONS[] = {
     {"--help", "-h", nullptr, "show this text and exit", show_usage},
@@ -62,6 +63,10 @@ static const Option OPTIONS[] = {
      set_trace},
     {"--screenshot", nullptr, "F", "write the last presented frame to the PNG file F at the end",
      set_screenshot},
+    {"--renderer", nullptr, "R",
+     "software, opengl, opengles2 or auto (desktop OpenGL first);\ndefault: ORVANE_RENDERER, else software "
+     "with --headless\nand auto with a screen",
+     set_renderer},
 };
 
 static void print_usage(FILE *out) {
@@ -119,6 +124,15 @@ static OptionResult set_screenshot(const char *value) {
     if (!*value) return OptionResult::BAD;
     run_options.screenshot = absolute_path(value);
     return OptionResult::NEXT;
+}
+
+static OptionResult set_renderer(const char *value) {
+    for (const char *name : {"software", "opengl", "opengles2", "auto"})
+        if (!strcmp(value, name)) {
+            run_options.renderer = name;
+            return OptionResult::NEXT;
+        }
+    return OptionResult::BAD;
 }
 
 static const Option *find_option(const std::string &name) {

@@ -14,6 +14,7 @@
 #include "graphics/bitmap.h"
 #include "graphics/grlib.h"
 #include "graphics/palette.h"
+#include "graphics/screen_batch.h"
 #include "graphics/texture.h"
 #include "modules/modules.h"
 #include "render/render_pass.h"
@@ -198,6 +199,7 @@ bool gr_fade_advance(uint8_t rgba[4]) {
 void gr_fade_step(void) {
     uint8_t c[4];
     if (!gr_fade_advance(c) || !renderer) return;
+    gr_batch_end();
     sdl_check(SDL_RenderSetClipRect(renderer, nullptr), "SDL_RenderSetClipRect");
     sdl_check(SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND), "SDL_SetRenderDrawBlendMode");
     sdl_check(SDL_SetRenderDrawColor(renderer, c[0], c[1], c[2], c[3]), "SDL_SetRenderDrawColor");

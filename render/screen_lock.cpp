@@ -10,6 +10,7 @@
 
 #include "graphics/bitmap.h"
 #include "graphics/grlib.h"
+#include "graphics/screen_batch.h"
 #include "graphics/texture.h"
 #include "render/screenshot.h"
 #include "render/video.h"
@@ -24,6 +25,7 @@ SDL_Surface *screen_surface() { return screen; }
 void clear_target() {
     SDL_Renderer *r = gr_texture_renderer();
     if (!r || !gr_texture_usable()) return;
+    gr_batch_end();
     if (SDL_SetRenderDrawColor(r, 0, 0, 0, 255) != 0 || SDL_RenderClear(r) != 0)
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not clear the screen (%s)\n", SDL_GetError());
 }
@@ -70,6 +72,7 @@ void gr_unlock_screen() {
     locked = false;
     SDL_Renderer *r = gr_texture_renderer();
     if (!r || !gr_texture_usable()) return;
+    gr_batch_end();
     if (SDL_RenderSetClipRect(r, nullptr) != 0)
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not reset the clipping (%s)\n", SDL_GetError());
     screenshot_capture(r);

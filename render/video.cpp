@@ -13,12 +13,14 @@
 
 #include "core/orvex.h"
 #include "core/fixup.h"
+#include "core/run_options.h"
 #include "graphics/bitmap.h"
 #include "graphics/clear.h"
 #include "graphics/grlib.h"
 #include "graphics/palette.h"
 #include "graphics/pixel_format.h"
 #include "graphics/region.h"
+#include "graphics/screen_batch.h"
 #include "graphics/texture.h"
 #include "modules/modules.h"
 #include "render/screenshot.h"
@@ -68,20 +70,49 @@ int create_window(int width, int height) {
     return -1;
 }
 
-// The renderer: "opengles2" unless headless ("software", drawing into a
-// window surface in plain memory rather than one SDL would back with a GPU
-// texture), overridden by the environment's SDL_HINT_RENDER_DRIVER.
+// Renderer choices: the SDL drivers tried in order.
+struct RendererChoice {
+    const char *name;
+    const char *drivers[3];
+};
+
+constexpr RendererChoice RENDERER_CHOICES[] = {
+    {"software", {"software"}},
+    {"opengl", {"opengl"}},
+    {"opengles2", {"opengles2"}},
+    {"auto", {"opengl", "opengles2", "software"}},
+};
+
+// The chosen renderer: --renderer, else the ORVANE_RENDERER setting, else
+// "software" without a screen (exact pictures) and "auto" with one.
+const RendererChoice *renderer_choice() {
+    const char *name = run_options.renderer ? run_options.renderer : getenv("ORVANE_RENDERER");
+    if (name && *name) {
+        for (const RendererChoice &c : RENDERER_CHOICES)
+            if (!strcmp(c.name, name)) return &c;
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Unknown renderer %s: using the default", name);
+    }
+    return &RENDERER_CHOICES[headless_driver() ? 0 : 3];
+}
+
+bool try_renderer(const char *driver, Uint32 flags) {
+    // The environment's SDL_HINT_RENDER_DRIVER still names the driver.
+    if (const char *env = getenv("SDL_HINT_RENDER_DRIVER")) driver = env;
+    bool soft = !strcmp(driver, "software");
+    set_hint(SDL_HINT_RENDER_DRIVER, driver);
+    set_hint(SDL_HINT_FRAMEBUFFER_ACCELERATION, soft ? "0" : "1");
+    flags |= soft ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    renderer = SDL_CreateRenderer(window, -1, flags);
+    return renderer != nullptr;
+}
+
+// The renderer of the chosen kind (the first of its drivers that works).
 // Batching stays on although a driver is named.
 int create_renderer() {
-    bool soft = headless_driver();
-    set_hint(SDL_HINT_RENDER_DRIVER, soft ? "software" : "opengles2");
-    if (soft) set_hint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (const char *env = getenv("SDL_HINT_RENDER_DRIVER")) set_hint(SDL_HINT_RENDER_DRIVER, env);
     set_hint(SDL_HINT_RENDER_BATCHING, "1");
-    Uint32 flags = soft ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
-    if (waitvsync) flags |= SDL_RENDERER_PRESENTVSYNC;
-    renderer = SDL_CreateRenderer(window, -1, flags);
-    if (renderer) return 0;
+    Uint32 flags = waitvsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    for (const char *driver : renderer_choice()->drivers)
+        if (driver && try_renderer(driver, flags)) return 0;
     SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Error creating renderer (%s)", SDL_GetError());
     SDL_DestroyWindow(window);
     window = nullptr;
@@ -97,10 +128,14 @@ int read_renderer() {
         return -1;
     }
     gr_texture_set_renderer(renderer, renderer_info.max_texture_width, renderer_info.max_texture_height);
+    // Accelerated renderers draw textured quads as they draw copies, so
+    // sprites are gathered into geometry batches there.
+    gr_batch_set_geometry(!(renderer_info.flags & SDL_RENDERER_SOFTWARE) && strcmp(renderer_info.name, "software"));
     return 0;
 }
 
 void clear_and_present() {
+    gr_batch_end();
     if (SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) != 0 || SDL_RenderClear(renderer) != 0)
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Error clearing the renderer (%s)", SDL_GetError());
     SDL_RenderPresent(renderer);
@@ -113,6 +148,7 @@ void set_logical_size(int width, int height) {
     SDL_RenderGetLogicalSize(renderer, &lw, &lh);
     bool differs = width != renderer_width || height != renderer_height;
     if (!differs && !lw && !lh) return;
+    gr_batch_end();
     if (SDL_RenderSetLogicalSize(renderer, differs ? width : 0, differs ? height : 0) != 0)
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Error setting the logical size (%s)", SDL_GetError());
 }

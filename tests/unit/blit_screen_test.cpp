@@ -7,6 +7,7 @@
 
 #include "graphics/blit.h"
 #include "graphics/region.h"
+#include "graphics/screen_batch.h"
 #include "graphics/texture.h"
 #include "gfx_test_support.h"
 
@@ -32,6 +33,7 @@ protected:
         GfxTest::TearDown();
     }
     uint32_t screen(int x, int y) {
+        gr_batch_flush();
         SDL_RenderFlush(renderer);
         return ((uint32_t *)((uint8_t *)surface->pixels + y * surface->pitch))[x];
     }
@@ -74,7 +76,10 @@ TEST_F(BlitScreen, PlacementAndMirroring) {
     EXPECT_EQ(screen(20, 20), 0xffff0000u);
     EXPECT_EQ(screen(29, 29), 0xff00ff00u);
     EXPECT_EQ(screen(30, 29), BACK);
-    EXPECT_FALSE(SDL_RenderIsClipEnabled(renderer));  // the renderer's clip is restored
+    // The clip stays set for the draws after it until the batch ends.
+    EXPECT_TRUE(SDL_RenderIsClipEnabled(renderer));
+    gr_batch_end();
+    EXPECT_FALSE(SDL_RenderIsClipEnabled(renderer));
     bitmap_destroy(g);
 }
 
