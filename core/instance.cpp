@@ -12,14 +12,13 @@
 #include "core/instance.h"
 #include "core/instance_lists.h"
 #include "core/instance_pool.h"
+#include "core/interp_internal.h"
 #include "core/string_pool.h"
 #include "core/sysproc.h"
 
 Instance *first_instance;
 static int live_count;
 
-void instance_lists_reset();      // instance_lists.cpp
-__attribute__((visibility("hidden"))) void interp_forget_instance(Instance *r);  // interpreter.cpp
 
 static inline int32_t &word(Instance *r, int w) { return r->locals[w]; }
 
@@ -235,11 +234,10 @@ Instance *instance_new(ProcDef *proc, Instance *father) {
     return r;
 }
 
-// As instance_new, but the new instance stays pending (see instance_lists.h)
-// when no create hook could look at it.
+// As instance_new, but the new instance stays pending (see instance_lists.h).
+// Create hooks see it pending: the look-ups they may use file it first.
 Instance *instance_new_call(ProcDef *proc, Instance *father) {
-    if (instance_create_hook_count || ilist::pending_count == ilist::PENDING_MAX || !hashed_by_priority)
-        return instance_new(proc, father);
+    if (ilist::pending_count == ilist::PENDING_MAX || !hashed_by_priority) return instance_new(proc, father);
     int id = ilist::next_id();
     if (id < 0) return nullptr;
     Instance *r = create(proc, father, id);
@@ -248,6 +246,7 @@ Instance *instance_new_call(ProcDef *proc, Instance *father) {
     r->last_priority = ilist::UNFILED;
     ilist::pending[ilist::pending_count++] = r;
     live_count++;
+    if (instance_create_hook_count) call_create_hooks(r);
     return r;
 }
 
@@ -280,17 +279,6 @@ Instance *instance_duplicate(Instance *src) {
     return r;
 }
 
-// Wakes an instance still waiting for `r` when `r` goes away without
-// finishing (destroyed by a module): it gets `r`'s id as the result.
-static void release_waiting_caller(Instance *r) {
-    Instance *w = ilist::waiting_caller(r);
-    if (w && (word(w, LOC_STATUS) & STATUS_WAITING_MASK)) {
-        if (w->stack[0] & STACK_RETURN_VALUE) w->stack_ptr[-1] = word(r, LOC_ID);
-        word(w, LOC_STATUS) &= ~STATUS_WAITING_MASK;
-    }
-    r->waiting_caller = nullptr;
-}
-
 static void unlink_family(Instance *r) {
     int id = word(r, LOC_ID);
     if (Instance *older = ilist::get(word(r, LOC_BIGBRO))) word(older, LOC_SMALLBRO) = word(r, LOC_SMALLBRO);
@@ -301,11 +289,9 @@ static void unlink_family(Instance *r) {
 
 void instance_destroy(Instance *r) {
     if (!r || !r->live_id) return;
-    // A pending instance leaves the pending stack itself only from its top;
-    // destroy hooks see every instance filed.
-    if (instance_destroy_hook_count ||
-        (r->last_priority == ilist::UNFILED && ilist::pending[ilist::pending_count - 1] != r))
-        ilist::file_pending();
+    // A pending instance leaves the pending stack itself only from its top.
+    // Destroy hooks may see it pending, as create hooks do.
+    if (r->last_priority == ilist::UNFILED && ilist::pending[ilist::pending_count - 1] != r) ilist::file_pending();
     word(r, LOC_STATUS) = STATUS_RUNNING;
     if (instance_destroy_hook_count) {
         for (int i = 0; i < instance_destroy_hook_count; i++) instance_destroy_hook_list[i](r);
@@ -313,7 +299,9 @@ void instance_destroy(Instance *r) {
     }
     if (((TypePool *)r->type_pool)->string_vars) discard_strings(r);
     if (r->switch_string) string_discard(r->switch_string);
-    if (r->waiting_caller) release_waiting_caller(r);
+    // A caller still waiting when `r` goes away without finishing (destroyed
+    // by a module) gets `r`'s id as the result.
+    if (r->waiting_caller) ilist::wake_waiting_caller(r, word(r, LOC_ID));
     unlink_family(r);
 
     unfile_instance(r);

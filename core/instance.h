@@ -103,7 +103,6 @@ inline VarRef<T> instance_local(const Instance *r, int off) {
 // 16-byte aligned, so they are always aligned words.
 #define LOCWORD(r, w) ((r)->locals[(w)])
 
-extern Instance *first_instance;
 extern int must_exit;
 extern int exit_value;
 extern int debug_next;
@@ -123,6 +122,10 @@ Instance *instance_duplicate(Instance *src);
 void instance_destroy(Instance *r);
 void instance_destroy_all(Instance *except);
 Instance *instance_get(int id);
+// The newest live instance; `next` leads to the older ones, in creation
+// order. Every instance is in this list whenever anyone outside the
+// interpreter can look (instances it holds back are filed first).
+Instance *instance_first(void);
 Instance *instance_getfather(Instance *r);
 Instance *instance_getson(Instance *r);
 Instance *instance_getbigbro(Instance *r);

@@ -105,6 +105,11 @@ void instance_remove_from_list_by_id(Instance *r, int id) {
 
 Instance *instance_get(int id) { return get(id); }
 
+Instance *instance_first(void) {
+    file_pending();
+    return first_instance;
+}
+
 void instance_add_to_list_by_instance(Instance *r) {
     file_pending();
     ensure_tables();

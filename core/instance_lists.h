@@ -8,6 +8,9 @@
 
 #include "core/instance.h"
 
+// Head of the all-list; outside the instance code use instance_first().
+extern Instance *first_instance;
+
 namespace ilist {
 
 constexpr int SLOTS = 65536;
@@ -50,6 +53,8 @@ inline void file_pending() {
 // instance_new for a process the caller runs at once: the new instance is
 // pending unless a create hook must see it filed.
 __attribute__((visibility("hidden"))) Instance *instance_new_call(ProcDef *proc, Instance *father);
+// Empties the lists' own state (instance_reset_all, once the lists are empty).
+void instance_lists_reset();
 
 namespace ilist {
 
@@ -73,6 +78,17 @@ inline Instance *waiting_caller(const Instance *r) {
 inline void set_waiting_caller(Instance *r, Instance *caller) {
     r->waiting_caller = caller;
     r->waiting_caller_id = caller ? caller->live_id : 0;
+}
+
+// The caller waiting for `r`, if it still waits, gets `value` in the stack
+// word its CALL reserved and resumes; `r` forgets it either way.
+inline void wake_waiting_caller(Instance *r, int32_t value) {
+    Instance *w = waiting_caller(r);
+    if (w && (LOCWORD(w, LOC_STATUS) & STATUS_WAITING_MASK)) {
+        if (w->stack[0] & STACK_RETURN_VALUE) w->stack_ptr[-1] = value;
+        LOCWORD(w, LOC_STATUS) &= ~STATUS_WAITING_MASK;
+    }
+    set_waiting_caller(r, nullptr);
 }
 
 inline Instance *get(int id) { return id && hashed_by_id ? hashed_by_id[id & 0xFFFF] : nullptr; }

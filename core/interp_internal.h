@@ -144,5 +144,8 @@ extern int interp_force_exact;
 // (tests compare both ways). Set by default.
 extern int interp_inline_calls;
 
+// Forgets a destroyed instance (the debugger's last traced instance).
+ORV_INTERP_HIDDEN void interp_forget_instance(Instance *r);
+
 // Drops the decoded code of every process type (tests that load new images).
 void interp_reset_cache();

@@ -100,15 +100,6 @@ static inline bool vm_range_ok(uint32_t addr, uint64_t len, uint32_t vlim) {
     return len <= vlim && (uint64_t)(addr - VM_FIRST_ADDRESS) <= vlim - len && addr >= VM_FIRST_ADDRESS;
 }
 
-// FRAME step 2: a caller waiting for this instance gets its id and resumes.
-static void wake_waiting_caller(Instance *r) {
-    Instance *w = ilist::waiting_caller(r);
-    if (!w || !(LOCWORD(w, LOC_STATUS) & STATUS_WAITING_MASK)) return;
-    if (w->stack[0] & STACK_RETURN_VALUE) w->stack_ptr[-1] = LOCWORD(r, LOC_ID);
-    LOCWORD(w, LOC_STATUS) &= ~STATUS_WAITING_MASK;
-    ilist::set_waiting_caller(r, nullptr);
-}
-
 static int32_t str_to_int(int32_t id) {
     const char *t = string_get(id);
     int32_t v = t ? (int32_t)strtol(t, nullptr, 10) : 0;
@@ -639,7 +630,8 @@ H_FRAME_INT:
     sp -= 1; UNDERCHK();
     loc[LOC_FRAME_SHARE] = add(loc[LOC_FRAME_SHARE], sp[0]);
     ip += 1;
-    if (!(r->procdef->flags & PROC_FLAG_WAIT_RETURN)) wake_waiting_caller(r);
+    // A process (not a function) hands its caller its id at its first FRAME.
+    if (!(r->procdef->flags & PROC_FLAG_WAIT_RETURN)) ilist::wake_waiting_caller(r, LOCWORD(r, LOC_ID));
     goto leave;
 
     // ---- processes and system functions ------------------------------------------------------

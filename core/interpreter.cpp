@@ -18,7 +18,7 @@ int debug_next;
 int trace_sentence = -1;
 Instance *trace_instance;
 
-__attribute__((visibility("hidden"))) void interp_forget_instance(Instance *r) {
+void interp_forget_instance(Instance *r) {
     if (trace_instance == r) trace_instance = nullptr;
 }
 
@@ -42,22 +42,12 @@ static bool at_end(Instance *r) {
     return w == MN_END || w == MN_RETURN;
 }
 
-// Finishing step 1: a caller still waiting for `r` gets `result` in the
-// stack word its CALL reserved, and resumes.
-static inline void deliver_result(Instance *r, int result) {
-    Instance *w = ilist::waiting_caller(r);
-    if (w && (LOCWORD(w, LOC_STATUS) & STATUS_WAITING_MASK)) {
-        if (w->stack[0] & STACK_RETURN_VALUE) w->stack_ptr[-1] = result;
-        LOCWORD(w, LOC_STATUS) &= ~STATUS_WAITING_MASK;
-    }
-    ilist::set_waiting_caller(r, nullptr);
-}
-
 static void run_exit_handler(Instance *r);
 
-// Runs the exit handler once, or destroys the instance.
+// A finished instance: a caller still waiting for it gets its result; then
+// the exit handler runs once, or the instance is destroyed.
 static inline __attribute__((always_inline)) void finish(Instance *r, int result) {
-    deliver_result(r, result);
+    ilist::wake_waiting_caller(r, result);
     if ((LOCWORD(r, LOC_STATUS) & ~STATUS_WAITING_MASK) == STATUS_DEAD || r->exit_entry == 0) {
         instance_destroy(r);
         return;

@@ -71,7 +71,7 @@ static PassResult run_pass() {
 
 // Frame shares, previous status and priority re-filing at the end of a frame.
 static void complete_frame() {
-    for (Instance *r = first_instance; r; r = r->next) {
+    for (Instance *r = instance_first(); r; r = r->next) {
         if (LOCWORD(r, LOC_STATUS) == STATUS_RUNNING) LOCWORD(r, LOC_FRAME_SHARE) -= 100;
         LOCWORD(r, LOC_PREV_STATUS) = LOCWORD(r, LOC_STATUS);
         if (LOCWORD(r, LOC_PRIORITY) != LOCWORD(r, LOC_SORTED_PRIORITY)) {
@@ -85,7 +85,7 @@ int instance_go_all(void) {
     must_exit = 0;
     program_started = false;
     int frames = 0;   // frames in which the program ran (not the handlers-only first one)
-    while (first_instance) {
+    while (instance_first()) {
         if (debug_mode) {
             run_handler_hooks();
             if (must_exit) break;
@@ -96,7 +96,7 @@ int instance_go_all(void) {
         if (pass == PASS_AGAIN) continue;
 
         complete_frame();
-        if (!first_instance) break;
+        if (!instance_first()) break;
         run_handler_hooks();
         if (program_started) frames++;
         if (run_options.frames > 0 && frames >= run_options.frames) {

@@ -62,6 +62,15 @@ struct InstanceView {
 };
 
 std::vector<InstanceView *> views;
+std::vector<InstanceView *> spare_views;   // freed records, for reuse
+
+InstanceView *view_alloc(Instance *inst) {
+    if (spare_views.empty()) return new (std::nothrow) InstanceView{inst, nullptr, nullptr};
+    InstanceView *v = spare_views.back();
+    spare_views.pop_back();
+    *v = InstanceView{inst, nullptr, nullptr};
+    return v;
+}
 
 InstanceView *&view_slot(const Instance *i) {
     if (views.empty()) views.resize(65536, nullptr);
@@ -71,7 +80,11 @@ InstanceView *&view_slot(const Instance *i) {
 void view_free(InstanceView *&slot) {
     if (!slot) return;
     gr_destroy_object(slot->object);
-    delete slot;
+    try {
+        spare_views.push_back(slot);
+    } catch (const std::bad_alloc &) {
+        delete slot;
+    }
     slot = nullptr;
 }
 
@@ -182,11 +195,11 @@ void librender_instance_create_hook(Instance *instance) {
     loc(instance, RL_GRAPH_PTR) = 0;
     InstanceView *&slot = view_slot(instance);
     view_free(slot);   // left by a record destroyed without its hook
-    InstanceView *v = new (std::nothrow) InstanceView{instance, nullptr, nullptr};
+    InstanceView *v = view_alloc(instance);
     if (!v) return;
     v->object = gr_new_object(0, draw_instance_info, draw_instance, v);
     if (!v->object) {
-        delete v;
+        view_free(v);
         return;
     }
     slot = v;

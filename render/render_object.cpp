@@ -4,7 +4,9 @@
 // the container for a z walks the list (programs use few distinct z
 // values). Each object knows its container, so unlinking never searches.
 // Objects get small handles from a slot table with a free list: programs
-// hold the handle, never the pointer.
+// hold the handle, never the pointer. Freed objects and containers are kept
+// for reuse, so creating and destroying objects in a steady state (every
+// call of a function in a game does both) allocates nothing.
 #include "render/render_object.h"
 
 #include <new>
@@ -18,6 +20,23 @@ namespace {
 std::vector<RenderObject *> handle_slots;   // handle - 1 -> object
 std::vector<int32_t> free_handles;
 int object_count = 0;
+
+// Records kept for reuse, linked through `next`.
+RenderObject *spare_objects = nullptr;
+RenderContainer *spare_containers = nullptr;
+
+RenderObject *object_alloc() {
+    RenderObject *o = spare_objects;
+    if (!o) return new (std::nothrow) RenderObject{};
+    spare_objects = o->next;
+    *o = RenderObject{};
+    return o;
+}
+
+void object_free(RenderObject *o) {
+    o->next = spare_objects;
+    spare_objects = o;
+}
 
 int32_t take_handle(RenderObject *object) {
     try {
@@ -50,8 +69,10 @@ RenderContainer *container_for(int32_t z) {
     RenderContainer *prev = nullptr, *c = sorted_object_list;
     while (c && c->z > z) prev = c, c = c->next;
     if (c && c->z == z) return c;
-    RenderContainer *n = new (std::nothrow) RenderContainer{z, nullptr, prev, c};
-    if (!n) return nullptr;
+    RenderContainer *n = spare_containers;
+    if (n) spare_containers = n->next;
+    else if (!(n = new (std::nothrow) RenderContainer)) return nullptr;
+    *n = RenderContainer{z, nullptr, prev, c};
     if (c) c->prev = n;
     if (prev) prev->next = n;
     else sorted_object_list = n;
@@ -62,7 +83,8 @@ void container_free(RenderContainer *c) {
     if (c->prev) c->prev->next = c->next;
     else sorted_object_list = c->next;
     if (c->next) c->next->prev = c->prev;
-    delete c;
+    c->next = spare_containers;
+    spare_containers = c;
 }
 
 void link_at_head(RenderContainer *c, RenderObject *o) {
@@ -102,7 +124,7 @@ void move_to_own_z(RenderObject *o) {
 }  // namespace
 
 RenderObject *gr_new_object(int z, RenderInfoFunc info, RenderDrawFunc draw, void *user_data) {
-    RenderObject *o = new (std::nothrow) RenderObject{};
+    RenderObject *o = object_alloc();
     if (!o) return nullptr;
     o->z = z;
     o->info = info;
@@ -113,7 +135,7 @@ RenderObject *gr_new_object(int z, RenderInfoFunc info, RenderDrawFunc draw, voi
     RenderContainer *c = o->handle ? container_for(z) : nullptr;
     if (!c) {
         release_handle(o->handle);
-        delete o;
+        object_free(o);
         return nullptr;
     }
     link_at_head(c, o);
@@ -126,7 +148,7 @@ void gr_destroy_object(RenderObject *object) {
     unlink(object);
     release_handle(object->handle);
     object_count--;
-    delete object;
+    object_free(object);
 }
 
 RenderObject *gr_object_from_handle(int handle) {

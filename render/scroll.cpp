@@ -154,7 +154,7 @@ std::vector<Entry> draw_list;
 void draw_instances(int n, const ScrollState &s, Region *clip, Graph *dest) {
     if (!locals_bound()) return;
     draw_list.clear();
-    for (Instance *i = first_instance; i; i = i->next) {
+    for (Instance *i = instance_first(); i; i = i->next) {
         if (loc(i, SL_CTYPE) != C_SCROLL) continue;
         const int status = loc(i, SL_STATUS) & ~STATUS_WAITING_MASK;
         if (status != STATUS_RUNNING && status != STATUS_FROZEN) continue;

@@ -59,7 +59,7 @@ static Instance *find_instance(const char *arg) {
     if (isdigit((unsigned char)*arg)) return instance_get(atoi(arg));
     ProcDef *proc = procdef_get_by_name(arg);
     if (!proc) return nullptr;
-    for (Instance *r = first_instance; r; r = r->next)
+    for (Instance *r = instance_first(); r; r = r->next)
         if (r->procdef == proc) return r;
     return nullptr;
 }
@@ -100,7 +100,7 @@ static void tree_line(Instance *r, int depth, std::string &out) {
 
 static void cmd_instances(const char *) {
     std::string out = GREEN "INSTANCES TREE" RESET "\n\n";
-    for (Instance *r = first_instance; r; r = r->next) {
+    for (Instance *r = instance_first(); r; r = r->next) {
         int father = local(r, L_FATHER);
         if (!father || !instance_get(father)) tree_line(r, 0, out);
     }
@@ -167,7 +167,7 @@ static void cmd_break(const char *arg) {
     for (int i = 0; i < procdef_count; i++)
         if (procs[i].break_flag) out += std::string(RESET) + (procs[i].name ? procs[i].name : "?") + "\n";
     out += "\n" GREEN "PROCESS BREAKPOINTS" RESET "\n\n";
-    for (Instance *r = first_instance; r; r = r->next)
+    for (Instance *r = instance_first(); r; r = r->next)
         if (r->break_flag) out += RESET + std::to_string(r->live_id) + "\n";
     send_listing(out);
 }
@@ -175,7 +175,7 @@ static void cmd_break(const char *arg) {
 static void cmd_delete(const char *arg) { set_break(arg, 0); }
 
 static void all_instances(int value) {
-    for (Instance *r = first_instance; r; r = r->next) r->break_flag = value;
+    for (Instance *r = instance_first(); r; r = r->next) r->break_flag = value;
     debug_console_send(RESET "OK");
 }
 
@@ -208,7 +208,7 @@ static void signal_one(const char *arg, int status) {
 static void signal_all(const char *arg, int status) {
     ProcDef *proc = procdef_get_by_name(upper(arg).c_str());
     if (!proc) return debug_console_send(RED "Process type %s does not exist" RESET, arg);
-    for (Instance *r = first_instance; r; r = r->next)
+    for (Instance *r = instance_first(); r; r = r->next)
         if (r->procdef == proc) set_status(r, status);
     debug_console_send(RESET "OK");
 }

@@ -103,7 +103,7 @@ const VarDesc *find_var(const VarDesc *vars, uint32_t count, const std::string &
 }
 
 Instance *newest_of(ProcDef *proc) {
-    for (Instance *r = first_instance; r; r = r->next)
+    for (Instance *r = instance_first(); r; r = r->next)
         if (r->procdef == proc) return r;
     return nullptr;
 }

@@ -141,7 +141,7 @@ bool scan_hit(Instance *me, const Body &mine, Instance *r, Test test) {
 int scan_all(Instance *me, const Body &mine, Test test) {
     grproc_local(me, GL_TYPE_SCAN) = 0;
     const VarInt id_scan = grproc_local(me, GL_ID_SCAN);
-    Instance *r = first_instance;
+    Instance *r = instance_first();
     if (id_scan) {
         Instance *last = grproc_by_id(id_scan);
         if (!last) return 0;

@@ -53,7 +53,7 @@ int next_of_type(Instance *me, int type) {
 // The next alive instance in the all-list after the one in `id_scan`.
 int next_of_all(Instance *me) {
     const VarInt id_scan = proc_local(me, PL_ID_SCAN);
-    Instance *r = first_instance;
+    Instance *r = instance_first();
     if (id_scan) {
         Instance *last = proc_by_id(id_scan);
         if (!last) return 0;
@@ -120,7 +120,7 @@ int modproc_running(Instance *, int *params) {
 }
 
 int modproc_let_me_alone(Instance *me, int *) {
-    for (Instance *r = first_instance; r; r = r->next) {
+    for (Instance *r = instance_first(); r; r = r->next) {
         const VarInt status = proc_local(r, PL_STATUS);
         if (r != me && (status & ~STATUS_WAITING_MASK)) status = (status & STATUS_WAITING_MASK) | STATUS_KILLED;
     }
@@ -129,7 +129,7 @@ int modproc_let_me_alone(Instance *me, int *) {
 }
 
 int modproc_exit(Instance *, int *params) {
-    for (Instance *r = first_instance; r; r = r->next) proc_local(r, PL_STATUS) = STATUS_KILLED;
+    for (Instance *r = instance_first(); r; r = r->next) proc_local(r, PL_STATUS) = STATUS_KILLED;
     log_exit_message(params[0]);
     return request_exit(params[1]);
 }

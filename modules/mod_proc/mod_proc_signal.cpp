@@ -103,7 +103,7 @@ void set_action(Instance *r, int bit, int action) {
 int modproc_send_signal(Instance *caller, int target, int signal) {
     if (target == MODPROC_ALL_PROCESS) {
         const int plain = signal >= MODPROC_S_TREE ? signal - MODPROC_S_TREE : signal;
-        for (Instance *r = first_instance; r; r = r->next)
+        for (Instance *r = instance_first(); r; r = r->next)
             if (r != caller && proc_alive(r)) signal_id(r->live_id, plain);
         return 0;
     }
@@ -127,7 +127,7 @@ int modproc_signal_action3(Instance *, int *params) {
     const int target = params[0], bit = ignore_bit(params[1]), action = params[2];
     if (target == MODPROC_ALL_PROCESS) {
         if (bit)
-            for (Instance *r = first_instance; r; r = r->next) set_action(r, bit, action);
+            for (Instance *r = instance_first(); r; r = r->next) set_action(r, bit, action);
         return 0;
     }
     if (target >= FIRST_INSTANCE_ID) {

@@ -43,14 +43,14 @@ TEST_F(InstanceTest, CreationFillsTheRecordAndReservedWords) {
     EXPECT_EQ(r->code, pd->code);
     EXPECT_EQ(r->ip, pd->code);
     EXPECT_TRUE(vm_contains(r->locals) && vm_contains(r->privates) && vm_contains(r->publics));
-    EXPECT_EQ(first_instance, r);
+    EXPECT_EQ(instance_first(), r);
     EXPECT_EQ(instance_get(FIRST_INSTANCE_ID), r);
     EXPECT_EQ(instance_exists(r), 1);
     EXPECT_EQ(instance_count(), 1);
     instance_destroy(r);
     EXPECT_EQ(instance_exists(r), 0);
     EXPECT_EQ(instance_get(FIRST_INSTANCE_ID), nullptr);
-    EXPECT_EQ(first_instance, nullptr);
+    EXPECT_EQ(instance_first(), nullptr);
 }
 
 TEST_F(InstanceTest, TemplatesAreCopiedAndStringsReferenced) {
@@ -285,7 +285,7 @@ TEST_F(InstanceTest, DestroyAllKeepsTheException) {
     make();
     instance_destroy_all(b);
     EXPECT_EQ(instance_count(), 1);
-    EXPECT_EQ(first_instance, b);
+    EXPECT_EQ(instance_first(), b);
     EXPECT_FALSE(instance_exists(a));
 }
 

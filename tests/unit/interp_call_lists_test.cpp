@@ -11,7 +11,7 @@ namespace {
 // The ids along the all-list, one type chain or one priority bucket.
 std::vector<int> all_ids() {
     std::vector<int> ids;
-    for (Instance *r = first_instance; r; r = r->next) ids.push_back(r->live_id);
+    for (Instance *r = instance_first(); r; r = r->next) ids.push_back(r->live_id);
     return ids;
 }
 
