@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/string_pool.h"
+#include "core/vm_access.h"
 #include "core/vm_mem.h"
 
 namespace {
@@ -106,14 +107,6 @@ WalkResult walk_at(const TypeDesc *t, TypeWalk *w, int depth) {
     return WALK_OK;
 }
 
-int32_t load32(const uint8_t *p) {
-    int32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
-
-void store32(uint8_t *p, int32_t v) { memcpy(p, &v, 4); }
-
 [[noreturn]] void copy_failed() {
     SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "ERROR: Runtime error - Could not copy datatype\n");
     exit(1);
@@ -144,10 +137,10 @@ void copy_walked(uint8_t *dst, const uint8_t *src, const TypeWalk &w, int depth)
         for (uint32_t i = 0; i < w.count; i++) {
             // Reference first, release second: copying a variable onto
             // itself never frees the string it holds.
-            const int32_t id = load32(src + 4 * i);
+            const int32_t id = mem_load<int32_t>(src + 4 * i);
             string_use(id);
-            string_discard(load32(dst + 4 * i));
-            store32(dst + 4 * i, id);
+            string_discard(mem_load<int32_t>(dst + 4 * i));
+            mem_store<int32_t>(dst + 4 * i, id);
         }
     } else {
         copy_struct_elements(dst, src, w, depth);
@@ -255,9 +248,9 @@ int orv_internal_copy_string_array(Instance *, int *params) {
     uint8_t *src = vm_ptr_checked((uint32_t)params[1], (uint32_t)n * 4);
     if (!dst || !src) return 0;
     for (int i = n - 1; i >= 0; i--) {
-        const int32_t id = load32(src + 4 * i);
+        const int32_t id = mem_load<int32_t>(src + 4 * i);
         string_use(id);
-        store32(dst + 4 * i, id);
+        mem_store<int32_t>(dst + 4 * i, id);
     }
     return 1;
 }

@@ -16,6 +16,7 @@
 
 #include "core/datatypes.h"
 #include "core/string_pool.h"
+#include "core/vm_access.h"
 #include "files/file.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -24,14 +25,6 @@ static_assert(std::endian::native == std::endian::little,
 namespace {
 
 constexpr uint32_t TEXT_CHUNK = 65536;
-
-int32_t load32(const uint8_t *p) {
-    int32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
-
-void store32(uint8_t *p, int32_t v) { memcpy(p, &v, 4); }
 
 int save_string(FileHandle *f, int32_t id) {
     const char *text = string_get(id);
@@ -82,8 +75,8 @@ int load_string(FileHandle *f, uint8_t *slot) {
     const int id = string_new(text);
     free(text);
     string_use(id);
-    string_discard(load32(slot));
-    store32(slot, id);
+    string_discard(mem_load<int32_t>(slot));
+    mem_store<int32_t>(slot, id);
     return 4;
 }
 
@@ -133,7 +126,7 @@ int encode_strings(FileHandle *f, uint8_t *data, uint32_t count, bool loading) {
             if (load_string(f, data + 4 * i) < 0) return -1;
             total += 4;
         } else {
-            total += save_string(f, load32(data + 4 * i));
+            total += save_string(f, mem_load<int32_t>(data + 4 * i));
         }
     }
     return total;

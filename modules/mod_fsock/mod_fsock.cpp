@@ -12,7 +12,7 @@
 
 #include "core/dcb.h"
 #include "core/string_pool.h"
-#include "core/vm_mem.h"
+#include "core/vm_access.h"
 #include "modules/mod_fsock/libsocket.h"
 
 namespace {
@@ -48,7 +48,6 @@ int bad_buffer(int len) { return libsocket_refuse(len < 0 ? EINVAL : EFAULT); }
 
 uint8_t *variable(int addr) { return vm_ptr_checked((uint32_t)addr, 4); }
 
-void store(uint8_t *var, uint32_t value) { memcpy(var, &value, 4); }
 
 }  // namespace
 
@@ -70,8 +69,8 @@ int modsocket_accept_tcp(Instance *, int *p) {
     int32_t port = 0;
     const int sock = libsocket_accept_tcp(p[0], &ip, &port);
     if (sock >= 0) {
-        store(ip_var, ip);
-        store(port_var, (uint32_t)port);
+        mem_store<uint32_t>(ip_var, ip);
+        mem_store<uint32_t>(port_var, (uint32_t)port);
     }
     return sock;
 }
@@ -111,8 +110,8 @@ int modsocket_recv_udp(Instance *, int *p) {
     int32_t port = 0;
     const int n = libsocket_recv_udp(p[0], buf, p[2], &ip, &port);
     if (n >= 0) {
-        store(ip_var, ip);
-        store(port_var, (uint32_t)port);
+        mem_store<uint32_t>(ip_var, ip);
+        mem_store<uint32_t>(port_var, (uint32_t)port);
     }
     return n;
 }

@@ -76,15 +76,10 @@ private:
     size_t last_end_ = SIZE_MAX;
 };
 
-int32_t load32(const uint8_t *p) {
-    int32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
 
 // Stores a new string in a string variable, releasing the one it held.
 void store_string(uint8_t *slot, std::string_view text) {
-    const int old = load32(slot);
+    const int old = mem_load<int32_t>(slot);
     const int id = string_result(text);
     memcpy(slot, &id, 4);
     string_discard(old);
@@ -176,7 +171,7 @@ int modregex_join(Instance *, int *params) {
     std::string out;
     for (int i = 0; array && i < count; i++) {
         if (i) out.append(separator.text());
-        out.append(vmarg_text(load32(array + 4 * i)));
+        out.append(vmarg_text(mem_load<int32_t>(array + 4 * i)));
     }
     return string_result(out);
 }

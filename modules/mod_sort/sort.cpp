@@ -10,32 +10,27 @@
 #include <vector>
 
 #include "core/datatypes.h"
+#include "core/vm_access.h"
 #include "modules/mod_file/vm_args.h"
 
 namespace {
 
-template <typename T>
-T load(const uint8_t *p) {
-    T v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
 
 // Wrapping 32-bit subtraction: DWORD keys are thus ordered as signed values.
 int cmp_word32(const uint8_t *a, const uint8_t *b) {
-    return (int32_t)(load<uint32_t>(a) - load<uint32_t>(b));
+    return (int32_t)(mem_load<uint32_t>(a) - mem_load<uint32_t>(b));
 }
-int cmp_short(const uint8_t *a, const uint8_t *b) { return load<int16_t>(a) - load<int16_t>(b); }
-int cmp_word(const uint8_t *a, const uint8_t *b) { return load<uint16_t>(a) - load<uint16_t>(b); }
-int cmp_sbyte(const uint8_t *a, const uint8_t *b) { return load<int8_t>(a) - load<int8_t>(b); }
+int cmp_short(const uint8_t *a, const uint8_t *b) { return mem_load<int16_t>(a) - mem_load<int16_t>(b); }
+int cmp_word(const uint8_t *a, const uint8_t *b) { return mem_load<uint16_t>(a) - mem_load<uint16_t>(b); }
+int cmp_sbyte(const uint8_t *a, const uint8_t *b) { return mem_load<int8_t>(a) - mem_load<int8_t>(b); }
 int cmp_byte(const uint8_t *a, const uint8_t *b) { return *a - *b; }
 // The truncated single-precision difference: keys less than 1.0 apart are equal.
 int cmp_float(const uint8_t *a, const uint8_t *b) {
-    const float d = load<float>(a) - load<float>(b);
+    const float d = mem_load<float>(a) - mem_load<float>(b);
     return d >= 1.0f ? 1 : d <= -1.0f ? -1 : 0;
 }
 int cmp_string(const uint8_t *a, const uint8_t *b) {
-    return strcmp(vmarg_text(load<int32_t>(a)), vmarg_text(load<int32_t>(b)));
+    return strcmp(vmarg_text(mem_load<int32_t>(a)), vmarg_text(mem_load<int32_t>(b)));
 }
 
 struct KeyRule {
@@ -105,10 +100,10 @@ struct RawSort {
         const uint8_t *p = data + (size_t)i * size + offset;
         switch (key_size) {
         case 4:
-            if (kind == 1) return load<float>(p);
-            if (kind == 0) return load<int32_t>(p);
+            if (kind == 1) return mem_load<float>(p);
+            if (kind == 0) return mem_load<int32_t>(p);
             return 1.0;
-        case 2: return load<uint16_t>(p);
+        case 2: return mem_load<uint16_t>(p);
         case 1: return *p;
         default: return 1.0;
         }
@@ -183,7 +178,7 @@ bool sort_elements(uint8_t *data, uint32_t count, uint32_t size, uint32_t key_of
             // The texts are looked up once, not at every comparison.
             std::vector<const char *> texts(count);
             for (uint32_t i = 0; i < count; i++)
-                texts[i] = vmarg_text(load<int32_t>(keys + (size_t)i * size));
+                texts[i] = vmarg_text(mem_load<int32_t>(keys + (size_t)i * size));
             merge_sort(idx, [&](uint32_t b, uint32_t a) { return strcmp(texts[b], texts[a]) < 0; });
         } else {
             merge_sort(idx, [&](uint32_t b, uint32_t a) {

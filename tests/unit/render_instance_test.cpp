@@ -63,6 +63,33 @@ TEST_F(RenderInstance, GraphIsDrawnWithItsCentreOnThePosition) {
     EXPECT_EQ(screen_at(7, 18) & 0xffffff, 0u);
 }
 
+// Locals that start three bytes past a word boundary, as packed layouts
+// leave them: drawing, change tracking and the colour bytes read them alike.
+class RenderInstancePacked : public RenderInstance {
+protected:
+    void SetUp() override {
+        byte_shift = 3;
+        RenderInstance::SetUp();
+    }
+    void TearDown() override {
+        RenderInstance::TearDown();
+        byte_shift = 0;
+    }
+};
+
+TEST_F(RenderInstancePacked, UnalignedLocalsDrawAndTrackChanges) {
+    TestInstance &i = show(4, 4, 0xffffffff, 10, 20);
+    instance_local<uint8_t>(&i.inst, colour_byte_offset(1)) = 0;   // no green
+    gr_render_pass();
+    EXPECT_EQ(screen_at(8, 18), 0xffff00ffu);
+    EXPECT_EQ(i.at(OBJECT_ID), i.object()->handle);
+    EXPECT_EQ(i.at(GRAPH_PTR), 1);
+    i.set(X, 30);
+    gr_render_pass();
+    EXPECT_EQ(screen_at(28, 18), 0xffff00ffu);
+    EXPECT_EQ(screen_at(8, 18) & 0xffffff, 0u);
+}
+
 TEST_F(RenderInstance, AlphaHidesBlendsOrIsIgnoredAbove255) {
     struct Case { int alpha; bool drawn; bool opaque; };
     for (Case c : {Case{0, false, false}, Case{-4, false, false}, Case{128, true, false},

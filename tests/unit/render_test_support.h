@@ -31,13 +31,20 @@ constexpr int FIRST_WORD = LOC_RESERVED_WORDS;
 constexpr int BYTES_WORD = FIRST_WORD + 35;
 constexpr int LOCAL_WORDS = BYTES_WORD + 1;
 
+// Bytes the bound locals start past a word boundary (0 to 3): packed
+// layouts put them anywhere. Set before the fixture's SetUp.
+inline int byte_shift = 0;
+
+inline int local_offset(int l) { return (FIRST_WORD + l) * 4 + byte_shift; }
+inline int colour_byte_offset(int b) { return BYTES_WORD * 4 + byte_shift + b; }
+
 enum Local {
     CTYPE, CNUMBER, X, Y, Z, FILE_, GRAPH, SIZE, ANGLE, FLAGS, ALPHA, PALETTE, REGION,
     RESOLUTION, SIZE_X, SIZE_Y, BLENDOP, COLLISION_GRAPH, OBJECT_ID, GRAPH_PTR,
 };
 
 struct TestInstance {
-    std::vector<int32_t> words = std::vector<int32_t>(LOCAL_WORDS, 0);
+    std::vector<int32_t> words = std::vector<int32_t>(LOCAL_WORDS + 1, 0);
     Instance inst{};
 
     TestInstance() {
@@ -46,10 +53,9 @@ struct TestInstance {
         inst.live_id = words[LOC_ID] = next_id++;
         words[LOC_STATUS] = STATUS_RUNNING;
         set(SIZE, 100), set(ALPHA, 255), set(SIZE_X, 100), set(SIZE_Y, 100);
-        uint8_t *b = (uint8_t *)&words[BYTES_WORD];
-        b[0] = b[1] = b[2] = 255;
+        for (int b = 0; b < 3; b++) instance_local<uint8_t>(&inst, colour_byte_offset(b)) = 255;
     }
-    int32_t &at(Local l) { return words[FIRST_WORD + l]; }
+    VarInt at(Local l) { return instance_local<int32_t>(&inst, local_offset(l)); }
     TestInstance &set(Local l, int v) { return at(l) = v, *this; }
     RenderObject *object() { return instance_render_object(&inst); }
 };
@@ -134,11 +140,11 @@ private:
         for (int i = 0; librender_locals_fixup[i].var; i++) {
             DlVarFixup &f = librender_locals_fixup[i];
             f.size = 4, f.elements = 1;
-            f.data = (rendertest::FIRST_WORD + i) * 4;
+            f.data = rendertest::local_offset(i);
         }
         for (int b = 0; b < 3; b++) {
             DlVarFixup &f = librender_locals_fixup[35 + b];
-            f.data = rendertest::BYTES_WORD * 4 + b;
+            f.data = rendertest::colour_byte_offset(b);
             f.size = 1;
         }
         librender_locals_fixup[38].data = LOC_STATUS * 4;
