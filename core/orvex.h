@@ -5,8 +5,16 @@
 // program: global word 0 = argc, words 1..32 = the first 32 arguments as
 // string ids (one reference each), word 34 = OS_ID (atol of the environment
 // variable, 1003 when unset). Only words that lie inside the image's global
-// data are written. Builds the cosine table.
+// data are written. Builds the cosine table and catches the stop signals
+// (orvex_catch_stop_signals).
 void orvex_entry(int argc, char **argv);
+
+// From now on SIGINT and SIGTERM end the run through the scheduler's normal
+// end: the main loop returns, orvex_exit runs the finalisers (files are
+// closed complete) and the status is 128 + the signal (130, 143), or the
+// program's own when it was already ending. A second signal takes the
+// default action.
+void orvex_catch_stop_signals(void);
 
 // Runs every module finaliser in registration order, then ends the process
 // with `status`.

@@ -98,6 +98,7 @@ int instance_go_all(void) {
         complete_frame();
         if (!instance_first()) break;
         run_handler_hooks();
+        if (must_exit) break;   // a stop signal or a hook ended the run
         if (program_started) frames++;
         if (run_options.frames > 0 && frames >= run_options.frames) {
             exit_value = 0;

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "core/instance.h"
+
 namespace {
 
 // Inclusive ranges of event kinds that no module takes from the queue.
@@ -21,10 +23,20 @@ constexpr EventRange dropped_events[] = {
 
 HandlerHook libsdlhandler_handler_hooks[] = {
     {5000, dump_new_events},
+    {4600, quit_unclaimed},
     {0, nullptr},
 };
 
 void dump_new_events(void) {
     for (const EventRange &r : dropped_events) SDL_FlushEvents(r.first, r.last);
     SDL_PumpEvents();
+}
+
+void quit_unclaimed(void) {
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) <= 0) return;
+    SDL_FlushEvent(SDL_QUIT);
+    if (!must_exit) {
+        exit_value = 0;
+        must_exit = 1;
+    }
 }

@@ -15,4 +15,11 @@
 // from filling SDL's queue without losing anything.
 void dump_new_events(void);
 
+// Handler hook (priority 4600, after the window events of libwm). A quit
+// request that no hook took (the program does not import the window-events
+// module) ends the run with status 0 as the program's own end would, as
+// closing the window of any desktop program does. A program that imports
+// libwm sees the request in exit_status and decides.
+void quit_unclaimed(void);
+
 extern HandlerHook libsdlhandler_handler_hooks[];

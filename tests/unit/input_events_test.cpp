@@ -2,6 +2,7 @@
 // leaves for the hooks, the quit request and the window-state globals.
 #include <cstdlib>
 
+#include "core/instance.h"
 #include "graphics/bitmap.h"
 #include "graphics/grbase.h"
 #include "graphics/grlib.h"
@@ -118,6 +119,28 @@ TEST_F(InputWindow, RestoredWindowReappliesTheMode) {
     scr_width = 320;
     scr_height = 240;
     regions[0] = saved_region0;
+}
+
+// Closing the window: a program with the window-events module sees the
+// request; without it (its hook does not run) the run ends with status 0,
+// unless the program is already ending with its own status.
+TEST_F(InputWindow, QuitNobodyTakesEndsTheRun) {
+    struct Case { bool with_wm; int ending_with; int must_exit, exit_value; } cases[] = {
+        {true, -1, 0, 0}, {false, -1, 1, 0}, {false, 7, 1, 7},
+    };
+    for (const Case &c : cases) {
+        must_exit = c.ending_with >= 0;
+        exit_value = c.ending_with >= 0 ? c.ending_with : 0;
+        push_type(SDL_QUIT);
+        dump_new_events();
+        if (c.with_wm) wm_events();
+        quit_unclaimed();
+        EXPECT_EQ(must_exit, c.must_exit) << c.with_wm;
+        EXPECT_EQ(exit_value, c.exit_value) << c.with_wm;
+        EXPECT_EQ(queued(SDL_QUIT, SDL_QUIT), 0);
+    }
+    must_exit = 0;
+    exit_value = 0;
 }
 
 }  // namespace

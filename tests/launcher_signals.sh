@@ -1,0 +1,32 @@
+#!/bin/bash
+# SIGINT and SIGTERM end a running headless game through the normal exit
+# path: status 130 / 143 and the file it was writing complete (the buffered
+# lines reach the file; the default action would lose them or cut one).
+# Usage: launcher_signals.sh ORVASM ORVANE SOURCE_DIR WORK_DIR
+set -u
+orvasm=$1 orvane=$2 src=$3 work=$4
+fail() { echo "FAIL: $*"; [ -f "$work/log" ] && cat "$work/log"; exit 1; }
+
+for case in INT:130 TERM:143; do
+    sig=${case%%:*} want=${case##*:}
+    rm -rf "$work" && mkdir -p "$work"
+    "$orvasm" "$src/stop_writer.oasm" -o "$work/main.dcb" || fail "assembling"
+    "$orvane" --headless "$work" >"$work/log" 2>&1 &
+    pid=$!
+    for _ in $(seq 100); do grep -q "writing" "$work/log" && break; sleep 0.05; done
+    grep -q "writing" "$work/log" || { kill -KILL $pid; fail "SIG$sig: the game did not start"; }
+    sleep 0.1
+    kill -$sig $pid
+    ( sleep 10; kill -KILL $pid 2>/dev/null ) &
+    watchdog=$!
+    wait $pid
+    rc=$?
+    kill $watchdog 2>/dev/null
+    [ $rc -eq 137 ] && fail "SIG$sig: the game did not stop within 10 s"
+    [ $rc -eq $want ] || fail "SIG$sig: exit status $rc, expected $want"
+    # Every line is "a complete line\r\n", 17 bytes: a cut buffer shows.
+    size=$(stat -c %s "$work/out.txt" 2>/dev/null || echo 0)
+    [ "$size" -gt 0 ] && [ $((size % 17)) -eq 0 ] || fail "SIG$sig: out.txt has $size bytes, not whole lines"
+    rm -f "$work/out.txt"
+    echo "SIG$sig: status $rc, $((size / 17)) lines"
+done
