@@ -239,11 +239,11 @@ int dcb_load_from(FileHandle *file, const char *name, int offset) {
             if (dcb_stage_read(file, offset, *stage, fault) && dcb_validate(*stage, fault))
                 return build_image(file, name, offset, std::move(stage));
         }
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s: damaged program image: %s", name,
-                     fault.text);
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s: damaged program image: %s",
+                     file_alias_target(name), fault.text);
     } catch (const std::bad_alloc &) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s: not enough memory to load the image",
-                     name);
+                     file_alias_target(name));
     }
     return 0;
 }

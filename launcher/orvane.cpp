@@ -20,8 +20,9 @@
 #include <vector>
 
 #include "files/file.h"
+#include "core/orvex.h"
 #include "core/run_options.h"
-#include "launcher/game_source.h"
+#include "launcher/game_image.h"
 
 extern "C" int SDL_main(int argc, char **argv);
 
@@ -204,42 +205,12 @@ static const char *absolute_path(const char *path) {
     return full.c_str();
 }
 
-static bool is_directory(const char *path) {
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Makes GAME's folder the working folder; a file of another name than
-// main.dcb is reached through a file-layer alias.
-static bool enter_game(const char *game) {
-    if (is_directory(game)) {
-        if (chdir(game) != 0) {
-            fprintf(stderr, "orvane: cannot enter %s\n", game);
-            return false;
-        }
-        return true;
-    }
-    char *full = getfullpath(game);
-    if (!full) {
-        fprintf(stderr, "orvane: %s: no such game folder or image\n", game);
-        return false;
-    }
-    std::string path = full;
-    free(full);
-    std::string dir = path.substr(0, path.rfind('/') + 1);
-    if (chdir(dir.c_str()) != 0) {
-        fprintf(stderr, "orvane: cannot enter %s\n", dir.c_str());
-        return false;
-    }
-    if (game_is_source(path.c_str())) return game_compile_source(path.c_str());
-    if (path.substr(dir.size()) != "main.dcb") file_alias("main.dcb", path.c_str());
-    return true;
-}
-
 int main(int argc, char **argv) {
     int i = parse_options(argc, argv);
     if (i <= 0) return -i;
-    if (i < argc && !enter_game(argv[i++])) return 1;
+    static std::string game_name;
+    if (!game_enter(i < argc ? argv[i++] : nullptr, game_name)) return 1;
+    appname = game_name.data();   // the window's title until the program sets one
 
     // The program sees "main.dcb" as its first argument, then ARGS.
     std::vector<char *> args;
@@ -248,5 +219,6 @@ int main(int argc, char **argv) {
     args.push_back(nullptr);
 
     SDL_SetMainReady();
-    return SDL_main((int)args.size() - 1, args.data());
+    int status = SDL_main((int)args.size() - 1, args.data());
+    return status < 0 ? 1 : status;   // the image could not be loaded
 }

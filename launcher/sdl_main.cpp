@@ -50,8 +50,8 @@ extern "C" __attribute__((visibility("default"))) int SDL_main(int argc, char **
     init_c_type();
 
     if (!load_image()) {
-        SDL_Log("%s: doesn't exist or isn't version %d DCB compatible\n", IMAGE_NAME,
-                DCB_VERSION_MAJOR);
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s: doesn't exist or isn't version %d DCB compatible\n",
+                     IMAGE_NAME, DCB_VERSION_MAJOR);
         return -1;
     }
     if (dcb.data.source_file_count == 0) debug_DCB = 0;

@@ -14,6 +14,7 @@
 #include "core/orvex.h"
 #include "core/fixup.h"
 #include "core/run_options.h"
+#include "core/runtime_error.h"
 #include "graphics/bitmap.h"
 #include "graphics/clear.h"
 #include "graphics/grlib.h"
@@ -51,7 +52,10 @@ bool headless_driver() {
     return driver && (!strcmp(driver, "offscreen") || !strcmp(driver, "dummy"));
 }
 
+// A hint the user set in the environment (SDL_RENDER_DRIVER ...) is theirs:
+// it is kept, not overridden.
 void set_hint(const char *name, const char *value) {
+    if (SDL_getenv(name)) return;
     if (!SDL_SetHint(name, value))
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not set hint %s to %s", name, value);
 }
@@ -333,6 +337,13 @@ void libvideo_module_initialize(void) {
         started_video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (!started_video)
             SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Error starting the video subsystem (%s)", SDL_GetError());
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO) && headless_driver() && !SDL_getenv("SDL_VIDEODRIVER")) {
+        // SDL fell back to drawing into memory: the game would run unseen.
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
+                     "No display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?); "
+                     "run with --headless to play without a screen");
+        runtime_fail();
     }
     SDL_DisableScreenSaver();
     apptitle = appname;

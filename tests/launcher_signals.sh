@@ -17,12 +17,10 @@ for case in INT:130 TERM:143; do
     grep -q "writing" "$work/log" || { kill -KILL $pid; fail "SIG$sig: the game did not start"; }
     sleep 0.1
     kill -$sig $pid
-    ( sleep 10; kill -KILL $pid 2>/dev/null ) &
-    watchdog=$!
+    for _ in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+    if kill -0 $pid 2>/dev/null; then kill -KILL $pid; fail "SIG$sig: the game did not stop within 10 s"; fi
     wait $pid
     rc=$?
-    kill $watchdog 2>/dev/null
-    [ $rc -eq 137 ] && fail "SIG$sig: the game did not stop within 10 s"
     [ $rc -eq $want ] || fail "SIG$sig: exit status $rc, expected $want"
     # Every line is "a complete line\r\n", 17 bytes: a cut buffer shows.
     size=$(stat -c %s "$work/out.txt" 2>/dev/null || echo 0)
