@@ -8,7 +8,7 @@
 
 #include "core/vm_mem.h"
 #include "graphics/grlib.h"
-#include "modules/mod_path/path_find.h"
+#include "world/path_find.h"
 
 int modpath_find(Instance *, int *params) {
     return path_find(bitmap_get(params[0], params[1]), params[2], params[3], params[4], params[5], params[6]);
