@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "core/dcb.h"
 #include "core/opcodes.h"
@@ -67,11 +68,15 @@ const char *asm_mnemonic(uint32_t base) {
 }
 
 int asm_base_code(const std::string &name) {
-    std::string lower = asm_lower(name);
-    const MnemonicNames &t = mnemonic_names();
-    for (int i = 0; i < 256; i++)
-        if (!t.names[i].empty() && t.names[i] == lower) return i;
-    return -1;
+    static const std::unordered_map<std::string, int> codes = [] {
+        std::unordered_map<std::string, int> m;
+        const MnemonicNames &t = mnemonic_names();
+        for (int i = 255; i >= 0; i--) // the lowest code wins, as a scan would find it
+            if (!t.names[i].empty()) m[t.names[i]] = i;
+        return m;
+    }();
+    auto it = codes.find(asm_lower(name));
+    return it == codes.end() ? -1 : it->second;
 }
 
 const char *asm_modifier(uint32_t modifier) {

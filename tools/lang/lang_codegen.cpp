@@ -277,6 +277,7 @@ bool CodeGen::run(std::vector<Line> &out) {
         layout_text.push_back({".end", {}});
     }
     if (!layout(layout_text)) return false;
+    names_.clear(); // constants folded before the layout saw no variables
 
     // The routines' code, spliced into the header.
     out = head;
@@ -298,6 +299,7 @@ bool CodeGen::run(std::vector<Line> &out) {
     }
     code_ = nullptr;
     cur_ = nullptr;
+    names_.clear();
     return !diags_.any();
 }
 

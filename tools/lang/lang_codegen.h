@@ -85,6 +85,7 @@ private:
     void push_const(const Const &c, Pos pos);
     bool place(const Node &n, Place &p);
     bool name_place(const std::string &name, Pos pos, Place &p);
+    const Place *lookup(const std::string &upper_name);
     void member(Place &p, const std::string &name, Pos pos);
     void to_address(Place &p, Pos pos);
     VT load(Place &p, Pos pos);
@@ -131,6 +132,7 @@ private:
 
     // per routine
     Routine *cur_ = nullptr;
+    std::map<std::string, std::optional<Place>> names_;   // lookup() results
     std::vector<Line> *code_ = nullptr;
     Pos line_pos_;
     int labels_ = 0;

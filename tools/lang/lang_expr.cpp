@@ -102,21 +102,11 @@ std::optional<Const> CodeGen::fold(const Node &n) {
     case N::StrLit: return Const{VK::String, 0, 0, n.text};
     case N::Name: {
         std::string up = asm_upper(n.text);
-        if (cur_) { // a variable of the routine hides a constant of the same name
-            Place p;
-            for (const ImageData *b : {&layout_.processes[cur_->index].privates, &layout_.processes[cur_->index].publics}) {
-                std::string err;
-                if (decl_resolve_path(layout_, *b, up, p.offset, p.type, err)) return std::nullopt;
-            }
-        }
+        if (cur_ && lookup(up)) return std::nullopt; // a variable hides a constant of the same name
         auto it = consts_.find(up);
         if (it != consts_.end()) return it->second;
+        if (lookup(up)) return std::nullopt;
         int v;
-        std::string err;
-        Place p;
-        if (decl_resolve_path(layout_, layout_.locals, up, p.offset, p.type, err) ||
-            decl_resolve_path(layout_, layout_.globals, up, p.offset, p.type, err))
-            return std::nullopt;
         if (asm_find_constant(modules_, up, v)) return Const{VK::Int, v, 0, ""};
         return std::nullopt;
     }
@@ -402,8 +392,11 @@ void CodeGen::cond_jump(const Node &n, bool when, const std::string &target) {
 
 // --- places ----------------------------------------------------------------
 
-bool CodeGen::name_place(const std::string &name, Pos pos, Place &p) {
-    std::string up = asm_upper(name);
+// The variable a name denotes in the current routine: its privates, then its
+// publics, the locals and the globals. Answers are remembered per routine.
+const Place *CodeGen::lookup(const std::string &up) {
+    auto it = names_.find(up);
+    if (it != names_.end()) return it->second ? &*it->second : nullptr;
     struct Block {
         const ImageData *data;
         const char *name;
@@ -415,14 +408,28 @@ bool CodeGen::name_place(const std::string &name, Pos pos, Place &p) {
     }
     blocks.push_back({&layout_.locals, "local"});
     blocks.push_back({&layout_.globals, "global"});
+    std::optional<Place> found;
     for (const Block &b : blocks) {
+        Place p;
         std::string err;
         if (decl_resolve_path(layout_, *b.data, up, p.offset, p.type, err)) {
             p.how = Place::Static;
             p.block = b.name;
             p.path = up;
-            return true;
+            found = p;
+            break;
         }
+    }
+    auto &slot = names_[up];
+    slot = found;
+    return slot ? &*slot : nullptr;
+}
+
+bool CodeGen::name_place(const std::string &name, Pos pos, Place &p) {
+    std::string up = asm_upper(name);
+    if (const Place *found = lookup(up)) {
+        p = *found;
+        return true;
     }
     if (routines_.count(up))
         error(pos, "'" + name + "' is a " + (routines_[up].function ? "function" : "process") + "; call it with (...)");

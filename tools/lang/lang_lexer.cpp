@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <unordered_set>
 
 namespace orv::lang {
 
@@ -199,7 +201,8 @@ private:
 
     void punct(Token &t) {
         for (const char *p : PUNCTS) {
-            size_t n = strlen(p);
+            if (p[0] != s_[at_]) continue;
+            size_t n = p[1] ? p[2] ? 3 : 2 : 1;
             if (s_.compare(at_, n, p) == 0) {
                 for (size_t i = 0; i < n; i++) advance();
                 t.kind = Tok::Punct;
@@ -226,9 +229,8 @@ private:
 } // namespace
 
 bool is_keyword(const std::string &word) {
-    for (const char *k : KEYWORDS)
-        if (word == k) return true;
-    return false;
+    static const std::unordered_set<std::string> words(std::begin(KEYWORDS), std::end(KEYWORDS));
+    return words.count(word) != 0;
 }
 
 std::vector<Token> lex(const std::string &source) { return Lexer(source).run(); }

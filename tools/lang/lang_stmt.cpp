@@ -6,6 +6,7 @@ namespace orv::lang {
 
 void CodeGen::routine_code(Routine &r) {
     loops_.clear();
+    names_.clear();
     exit_label_.clear();
     in_exit_ = false;
     line_pos_ = Pos{0, 0};
