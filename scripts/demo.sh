@@ -3,7 +3,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_packages
 build_all
-DEMO="$BUILD/examples/bounce"
+DEMO="$BUILD/examples/starcatch"
 if [ -d "$DEMO" ]; then
   exec "$BUILD/bin/orvane" "$@" "$DEMO"
 else

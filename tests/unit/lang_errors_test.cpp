@@ -47,6 +47,7 @@ const BadProgram BAD[] = {
     {"two exit blocks", "process main() { on exit {} on exit {} }\n", 1, 29, "at most one 'on exit'"},
     {"no main", "process other() {}\n", 1, 1, "no 'process main()'"},
     {"unknown type", "gizmo g;\nprocess main() {}\n", 1, 1, "GIZMO"},
+    {"constant and variable", "const LIVES = 3;\nint lives;\nprocess main() {}\n", 2, 5, "already a constant"},
     {"mixed choice", "process main() { int b; int a = b ? 2 : \"x\"; }\n", 1, 35, "both values of '?'"},
 };
 

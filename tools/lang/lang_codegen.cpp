@@ -142,6 +142,9 @@ std::string CodeGen::init_text(const Node &n, const TypeRef &t) {
 std::string CodeGen::decl_text(const Node &decl, bool with_scalar_init) {
     auto base = type_text(decl.type, false);
     if (!base) return "";
+    for (const NodeP &d : decl.kids)
+        if (decl.flag != SCOPE_MEMBER && consts_.count(asm_upper(d->text)))
+            error(d->pos, "'" + d->text + "' is already a constant (names do not distinguish upper and lower case)");
     std::string s = *base + " ";
     for (size_t i = 0; i < decl.kids.size(); i++) {
         const Node &d = *decl.kids[i];
