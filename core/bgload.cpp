@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/run_options.h"
 #include "core/string_pool.h"
 #include "core/vm_access.h"
 
@@ -66,6 +67,10 @@ int bgload(int (*loader)(const char *), int *params) {
     mem_store_release(result, BGLOAD_PENDING);
     string_discard(name_id);
 
+    if (run_options.synchronous_loads) {
+        bgload_body(job);
+        return 0;
+    }
     SDL_Thread *t = SDL_CreateThread(bgload_body, "Orvane BG loading thread", job);
     if (t) {
         SDL_DetachThread(t);

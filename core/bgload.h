@@ -28,7 +28,10 @@
 // Starts the load: params[0] is a file-name string id holding one reference
 // (released here), params[1] the VM address of an int variable. Returns 0.
 // When the address is not valid memory the load is not started and an error
-// is logged; when no thread can be created the loader runs at once.
+// is logged; when no thread can be created, or run_options.synchronous_loads
+// is set (recorded and replayed runs, which must not depend on thread
+// timing), the loader runs at once and its result is stored before bgload
+// returns.
 int bgload(int (*loader)(const char *), int *params);
 
 // Reads a result variable (a host pointer into program memory, any

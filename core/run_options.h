@@ -6,6 +6,13 @@ struct RunOptions {
     int trace = -1;                    // >= 0: trace level replacing the one the image implies
     const char *screenshot = nullptr;  // PNG written from the last presented frame
     const char *renderer = nullptr;    // "software", "opengl", "opengles2" or "auto"; none: the setting
+    bool capture_frames = false;       // copy every presented picture (frame hashes)
+    bool synchronous_loads = false;    // background loads finish before bgload returns
+    // Called after the handler hooks of every frame (the first, which runs
+    // before any instance, included) with the number of such frames so far;
+    // `limit` when the frame limit ends the run now. must_exit is set when a
+    // hook or a stop signal ends it; the call may end the run by setting it.
+    void (*frame_end)(int frame, bool limit) = nullptr;
 };
 
 extern RunOptions run_options;

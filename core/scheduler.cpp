@@ -85,6 +85,7 @@ int instance_go_all(void) {
     must_exit = 0;
     program_started = false;
     int frames = 0;   // frames in which the program ran (not the handlers-only first one)
+    int hook_runs = 0;   // every frame, the first one included
     while (instance_first()) {
         if (debug_mode) {
             run_handler_hooks();
@@ -98,9 +99,12 @@ int instance_go_all(void) {
         complete_frame();
         if (!instance_first()) break;
         run_handler_hooks();
-        if (must_exit) break;   // a stop signal or a hook ended the run
+        hook_runs++;
         if (program_started) frames++;
-        if (run_options.frames > 0 && frames >= run_options.frames) {
+        const bool limit = run_options.frames > 0 && frames >= run_options.frames;
+        if (run_options.frame_end) run_options.frame_end(hook_runs, limit);
+        if (must_exit) break;   // a stop signal, a hook or the frame-end call ended the run
+        if (limit) {
             exit_value = 0;
             must_exit = 1;
             break;

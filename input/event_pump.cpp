@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "core/instance.h"
+#include "input/replay.h"
 
 namespace {
 
@@ -29,7 +30,9 @@ HandlerHook libsdlhandler_handler_hooks[] = {
 
 void dump_new_events(void) {
     for (const EventRange &r : dropped_events) SDL_FlushEvents(r.first, r.last);
+    replay_pump_begin();
     SDL_PumpEvents();
+    replay_pump_end();
 }
 
 void quit_unclaimed(void) {

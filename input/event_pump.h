@@ -12,7 +12,9 @@
 // battery), game-controller, gesture, clipboard, drop, audio-device,
 // sensor, render and user events, then pumps. Joystick and controller
 // state is read by polling, so removing their events every frame keeps them
-// from filling SDL's queue without losing anything.
+// from filling SDL's queue without losing anything. In a recorded run the
+// events fetched are written down; in a replay they are ignored and the
+// recorded ones of this frame are queued instead (input/replay.h).
 void dump_new_events(void);
 
 // Handler hook (priority 4600, after the window events of libwm). A quit

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "input/replay.h"
 #include "render/video.h"
 
 TouchPointer pointers[MULTI_MAX_POINTERS];
@@ -24,9 +25,11 @@ int32_t map_axis(int p, int offset, int window, int max, double inv) {
     return (int32_t)((p - offset) * inv);
 }
 
-// Fingers on the device as SDL counts them. SDL looks the device up
-// through the video subsystem, so without it the count stays as it was.
+// Fingers on the device as SDL counts them (a replay counts its own).
+// SDL looks the device up through the video subsystem, so without it the
+// count stays as it was.
 int32_t fingers_on(SDL_TouchID device) {
+    if (replay_playing()) return replay_finger_count(device);
     return SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetNumTouchFingers(device) : numpointers;
 }
 

@@ -23,6 +23,7 @@
 #include "core/orvex.h"
 #include "core/run_options.h"
 #include "launcher/game_image.h"
+#include "input/replay.h"
 
 extern "C" int SDL_main(int argc, char **argv);
 
@@ -50,6 +51,10 @@ static OptionResult set_frames(const char *);
 static OptionResult set_trace(const char *);
 static OptionResult set_screenshot(const char *);
 static OptionResult set_renderer(const char *);
+static OptionResult set_record(const char *);
+static OptionResult set_replay(const char *);
+static OptionResult set_replay_fast(const char *);
+static OptionResult set_frame_hash(const char *);
 
 static const Option OPTIONS[] = {
     {"--help", "-h", nullptr, "show this text and exit", show_usage},
@@ -68,6 +73,13 @@ static const Option OPTIONS[] = {
      "software, opengl, opengles2 or auto (desktop OpenGL first);\ndefault: ORVANE_RENDERER, else software "
      "with --headless\nand auto with a screen",
      set_renderer},
+    {"--record", nullptr, "F", "record the run's input, clock and seeds into the replay file F", set_record},
+    {"--replay", nullptr, "F", "replay the recording F instead of live input (status 1 when\nthe run departs from it)",
+     set_replay},
+    {"--replay-fast", nullptr, nullptr, "replay without the recorded pauses", set_replay_fast},
+    {"--frame-hash", nullptr, "F",
+     "write a hash of the screen and globals per frame to F; with\n--replay an existing F is compared instead",
+     set_frame_hash},
 };
 
 static void print_usage(FILE *out) {
@@ -121,9 +133,23 @@ static OptionResult set_trace(const char *value) {
 
 static const char *absolute_path(const char *path);
 
-static OptionResult set_screenshot(const char *value) {
+
+static ReplaySetup replay_setup_options;
+
+// A path option's value, made absolute (the game runs in its own folder).
+static OptionResult set_path(const char *value, const char **out) {
     if (!*value) return OptionResult::BAD;
-    run_options.screenshot = absolute_path(value);
+    *out = strdup(absolute_path(value));
+    return OptionResult::NEXT;
+}
+
+static OptionResult set_screenshot(const char *value) { return set_path(value, &run_options.screenshot); }
+static OptionResult set_record(const char *value) { return set_path(value, &replay_setup_options.record); }
+static OptionResult set_replay(const char *value) { return set_path(value, &replay_setup_options.replay); }
+static OptionResult set_frame_hash(const char *value) { return set_path(value, &replay_setup_options.frame_hash); }
+
+static OptionResult set_replay_fast(const char *) {
+    replay_setup_options.fast = true;
     return OptionResult::NEXT;
 }
 
@@ -212,10 +238,17 @@ int main(int argc, char **argv) {
     if (!game_enter(i < argc ? argv[i++] : nullptr, game_name)) return 1;
     appname = game_name.data();   // the window's title until the program sets one
 
-    // The program sees "main.dcb" as its first argument, then ARGS.
+    // The program sees "main.dcb" as its first argument, then ARGS (in a
+    // replay: the recorded arguments).
+    std::vector<std::string> program_args = {"main.dcb"};
+    for (; i < argc; i++) program_args.push_back(argv[i]);
+    std::string err;
+    if (!replay_setup(replay_setup_options, program_args, err)) {
+        fprintf(stderr, "orvane: %s\n", err.c_str());
+        return 1;
+    }
     std::vector<char *> args;
-    args.push_back(argv[0]);
-    for (; i < argc; i++) args.push_back(argv[i]);
+    for (std::string &a : program_args) args.push_back(a.data());
     args.push_back(nullptr);
 
     SDL_SetMainReady();

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "core/clock.h"
 #include "core/fixup.h"
 #include "graphics/alpha_tables.h"
 #include "graphics/bitmap.h"
@@ -52,10 +53,8 @@ const FadeState fade_start = {{255, 255, 255, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 64
 FadeState fade = fade_start;
 bool started_timer;   // the initialiser started the timer subsystem (and so stops it)
 
-uint64_t sdl_ticks() { return SDL_GetTicks64(); }
-void sdl_delay(uint32_t ms) { SDL_Delay(ms); }
-uint64_t (*clock_ticks)(void) = sdl_ticks;
-void (*clock_delay)(uint32_t) = sdl_delay;
+uint64_t (*clock_ticks)(void) = clock_ticks_ms;
+void (*clock_delay)(uint32_t) = clock_sleep_ms;
 
 void set_render_global(int row, int32_t value) {
     fixup_set_global<int32_t>(librender_globals_fixup[row], value);
@@ -234,8 +233,8 @@ void librender_module_finalize(void) {
 }
 
 void gr_frame_set_clock(uint64_t (*ticks)(void), void (*delay)(uint32_t ms)) {
-    clock_ticks = ticks ? ticks : sdl_ticks;
-    clock_delay = delay ? delay : sdl_delay;
+    clock_ticks = ticks ? ticks : clock_ticks_ms;
+    clock_delay = delay ? delay : clock_sleep_ms;
 }
 
 void gr_frame_reset(void) {

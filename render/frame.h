@@ -68,7 +68,8 @@ void librender_module_initialize(void);
 void librender_module_finalize(void);
 extern HandlerHook librender_handler_hooks[];   // 9500 wait, 9000 draw
 
-// Test support: the clock pacing reads and sleeps on (none: SDL's), and
+// Test support: the clock pacing reads and sleeps on (none: the engine
+// clock of core/clock.h), and
 // back to the state at start (rate, counters and fade).
 void gr_frame_set_clock(uint64_t (*ticks)(void), void (*delay)(uint32_t ms));
 void gr_frame_reset(void);

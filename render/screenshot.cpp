@@ -18,7 +18,7 @@ bool written;
 }  // namespace
 
 void screenshot_capture(SDL_Renderer *renderer) {
-    if (!run_options.screenshot || !renderer) return;
+    if ((!run_options.screenshot && !run_options.capture_frames) || !renderer) return;
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
     std::vector<uint32_t> pixels((size_t)w * h, 0);
@@ -66,6 +66,12 @@ void screenshot_write_pending(void) {
     }
     if (screenshot_write_png(run_options.screenshot, shot.data(), shot_w, shot_h, shot_w * 4))
         SDL_Log("Screenshot written to %s", run_options.screenshot);
+}
+
+const uint32_t *screenshot_pixels(int *width, int *height) {
+    *width = shot_w;
+    *height = shot_h;
+    return shot.empty() ? nullptr : shot.data();
 }
 
 void screenshot_reset(void) {

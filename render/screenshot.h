@@ -10,13 +10,16 @@
 
 struct SDL_Renderer;
 
-// Copies the renderer's current picture when a screenshot was asked for.
-// Call it right before presenting.
+// Copies the renderer's current picture when a screenshot or frame capture
+// (run_options.capture_frames) was asked for. Call it right before presenting.
 void screenshot_capture(SDL_Renderer *renderer);
 // Writes the last captured picture to run_options.screenshot, once. Logs
 // an error when nothing was presented or the file cannot be written.
 void screenshot_write_pending(void);
 // Writes ARGB8888 pixels (pitch in bytes) as an RGB PNG; true on success.
 bool screenshot_write_png(const char *path, const uint32_t *pixels, int width, int height, int pitch);
+// The last captured picture (ARGB8888, tightly packed), or null with 0 x 0
+// when nothing was captured yet.
+const uint32_t *screenshot_pixels(int *width, int *height);
 // Test support: forget the captured picture and the written flag.
 void screenshot_reset(void);

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/string_pool.h"
 #include "modules/mod_string/mod_string.h"
 
@@ -40,11 +41,11 @@ std::string modtime_format(const char *format, int64_t t) {
 }
 
 int modtime_get_timer(Instance *, int *) {
-    return (int)SDL_GetTicks();
+    return (int)clock_ticks_ms();
 }
 
 int modtime_time(Instance *, int *) {
-    return (int)time(nullptr);
+    return (int)clock_wall_seconds();
 }
 
 int modtime_ftime(Instance *, int *params) {

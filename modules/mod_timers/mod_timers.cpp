@@ -6,8 +6,8 @@
 // overflows; the word stored is the count of hundredths, truncated.
 #include "modules/mod_timers/mod_timers.h"
 
-#include <SDL.h>
 
+#include "core/clock.h"
 #include "core/fixup.h"
 
 namespace {
@@ -50,7 +50,7 @@ void modtimers_advance_timers(void) {
     const DlVarFixup &f = mod_timers_globals_fixup_impl[0];
     if (f.size != 4 || f.elements <= 0) return;
     int count = f.elements < MODTIMERS_COUNT ? f.elements : MODTIMERS_COUNT;
-    if (uint8_t *timer = fixup_global_bytes(f, (uint32_t)count * 4)) modtimers_update(timer, count, SDL_GetTicks64());
+    if (uint8_t *timer = fixup_global_bytes(f, (uint32_t)count * 4)) modtimers_update(timer, count, clock_ticks_ms());
 }
 
 void modtimers_reset(void) {

@@ -6,7 +6,8 @@
 // folder holding the image as main.dcb, and checks what the program's
 // comments expect (docs/assembly.md, "End-to-end tests"): `; expect:` log
 // lines in order, `; log:` substrings, `; exit:` status, with `; args:`,
-// `; options:`, `; env:`, `; frames:`, `; debug` and `; timeout:` shaping the run, and
+// `; options:`, `; env:`, `; frames:`, `; debug`, `; timeout:` and `; replay:`
+// (the lines of a replay file, run with --replay-fast) shaping the run, and
 // `; screenshot: REF.png` (relative to the test's folder), which runs with
 // `--screenshot` and compares the written picture with REF.png pixel for
 // pixel, and `; fixture: NAME`, which copies DIR/NAME (files the build
@@ -52,6 +53,7 @@ struct Expectations {
     int timeout = 20;
     std::string screenshot;            // reference PNG, empty: none
     std::vector<std::string> fixtures; // file names in the fixtures folder
+    std::vector<std::string> replay;   // lines of a replay file fed to the run
 };
 
 std::string trim(const std::string &s) {
@@ -106,6 +108,7 @@ bool read_expectations(const std::string &path, Expectations &e, std::string &er
         else if (key == "timeout") e.timeout = atoi(value.c_str());
         else if (key == "screenshot") e.screenshot = value;
         else if (key == "fixture") e.fixtures.push_back(value);
+        else if (key == "replay") e.replay.push_back(raw);
     }
     return true;
 }
@@ -307,6 +310,12 @@ int main(int argc, char **argv) {
     if (!e.screenshot.empty()) {
         cmd.push_back("--screenshot");
         cmd.push_back(shot);
+    }
+    if (!e.replay.empty()) {
+        const std::string replay = (dir / "input.replay").string();
+        std::ofstream out(replay);
+        for (const std::string &line : e.replay) out << line << "\n";
+        cmd.insert(cmd.end(), {"--replay", replay, "--replay-fast"});
     }
     cmd.push_back(dir.string());
     cmd.insert(cmd.end(), e.args.begin(), e.args.end());
