@@ -1,0 +1,93 @@
+// Video playback on the generated clip: pacing and skipping against given
+// times, the graph's life, and a graph the program unloads itself.
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "media/video_playback.h"
+#include "render_test_support.h"
+
+namespace {
+
+std::string clip(const char *name) { return std::string(ORV_VIDEO_FIXTURES) + "/" + name; }
+
+class VideoPlay : public RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        saved_initialized = scr_initialized;
+        scr_initialized = 1;
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        video_sound_open();
+        ASSERT_NE(audio_context, nullptr);
+    }
+    void TearDown() override {
+        video_stop();
+        video_sound_close();
+        scr_initialized = saved_initialized;
+        RenderFixture::TearDown();
+    }
+    // Lets the decoder fill its queue (or finish).
+    static void let_decode(int frames) {
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (THEORAPLAY_availableVideo(video.decoder) < frames && THEORAPLAY_isDecoding(video.decoder) &&
+               std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    int saved_initialized = 0;
+};
+
+} // namespace
+
+// Frames are shown when due; a refresh a whole frame late or more skips to
+// the newest frame due; after the last frame the graph keeps it.
+TEST_F(VideoPlay, ShowsTheFrameDueAndSkipsLateOnes) {
+    const int code = video_play(clip("clip.ogv").c_str());
+    ASSERT_GE(code, 1000);
+    EXPECT_EQ(video.frame_ms, 40u);
+    EXPECT_EQ(video_shown_ms(), 0u);   // the first frame is on the graph at once
+    struct Step { uint32_t elapsed, shown; } steps[] = {
+        {10, 0},      // frame 1 (40 ms) fetched and kept for later
+        {39, 0},
+        {40, 40},
+        {60, 40},     // frame 2 not due yet
+        {119, 80},    // 39 ms late: shown, not skipped
+        {300, 280},   // frames 3..6 a frame late or more: skipped to frame 7
+        {300, 280},
+        {330, 320},
+    };
+    for (const Step &s : steps) {
+        let_decode(20);
+        video_refresh_at(s.elapsed);
+        EXPECT_EQ(video_shown_ms(), s.shown) << "at " << s.elapsed << " ms";
+    }
+    // Far past the end: at most the frames ready are skipped per refresh.
+    for (int i = 0; i < 10 && video_shown_ms() != 1960; i++) {
+        let_decode(30);
+        video_refresh_at(100000);
+    }
+    EXPECT_EQ(video_shown_ms(), 1960u);
+    video_refresh_at(200000);
+    EXPECT_EQ(video_shown_ms(), 1960u);
+    EXPECT_EQ(playing_video, 1);
+    EXPECT_NE(bitmap_get(0, code), nullptr);
+    EXPECT_EQ(video_stop(), 0);
+    EXPECT_EQ(bitmap_get(0, code), nullptr);
+    EXPECT_EQ(video.decoder, nullptr);
+}
+
+// The program may unload the graph itself: playback goes on without it
+// and stopping leaves the code alone.
+TEST_F(VideoPlay, SurvivesTheGraphUnloadedByTheProgram) {
+    const int code = video_play(clip("clip.ogv").c_str());
+    ASSERT_GE(code, 1000);
+    EXPECT_EQ(grlib_unload_map(0, code), 1);
+    let_decode(5);
+    video_refresh_at(100);
+    EXPECT_EQ(video_shown_ms(), 0u);
+    Graph *other = bitmap_new_syslib(4, 4, 32);   // may take the freed code
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(video_stop(), 0);
+    EXPECT_EQ(bitmap_get(0, other->code), other);
+}
