@@ -21,14 +21,17 @@ constexpr uint32_t POLL_MS = 10;
 constexpr uint32_t GI_OPACITY_ANALYSED = 0x40000000u;   // Graph::info bit 30
 
 uint32_t shown_ms;
+int graph_code;   // the playback graph's code, kept apart: the graph may be gone
 
 #define LOG_ERROR(...) SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, __VA_ARGS__)
 
-// The playback graph while it is still the one registered under its code
-// (a program may have unloaded it); none otherwise.
+// The playback graph while it is still the one registered under its code;
+// none once a program unloaded it (the record is then never read). Only a
+// playback graph is a streaming graph without pixels, so a graph the
+// program made later at the same address is not taken for it.
 Graph *live_graph() {
-    Graph *g = video.graph;
-    return g && bitmap_get(0, g->code) == g ? g : nullptr;
+    Graph *g = video.graph ? bitmap_get(0, graph_code) : nullptr;
+    return g && g == video.graph && !g->data ? g : nullptr;
 }
 
 // Copies the frame into the graph's IYUV texture plane by plane; false
@@ -158,6 +161,7 @@ int video_play(const char *path) {
         return give_up(d, nullptr, nullptr);
     }
     video.graph = g;
+    graph_code = g->code;
     video.frame = nullptr;
     video.audio = nullptr;
     alSourcePlay(source);
@@ -195,7 +199,7 @@ int video_stop() {
     THEORAPLAY_freeAudio(video.audio);
     video.frame = nullptr;
     video.audio = nullptr;
-    if (Graph *g = live_graph()) grlib_unload_map(0, g->code);
+    if (live_graph()) grlib_unload_map(0, graph_code);
     video.graph = nullptr;
     THEORAPLAY_stopDecode(video.decoder);
     video.decoder = nullptr;
