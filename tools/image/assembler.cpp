@@ -81,7 +81,7 @@ void Assembler::error(int line, const std::string &message) {
 
 bool Assembler::run() {
     size_t before = errors_.size();
-    if (options_.debug) image_.sources.push_back(file_);
+    if (options_.debug) image_.sources.push_back(options_.source_name.empty() ? file_ : options_.source_name);
     while (next_line_ < lines_.size()) {
         int number = (int)++next_line_;
         std::string err;
@@ -508,6 +508,8 @@ void Assembler::finish() {
         if (p < 0) error(u.line, "unknown process '" + u.name + "'");
         else image_.processes[u.process].code[u.word] = (uint32_t)p;
     }
+    if (options_.require_main && !explicit_ && find_process("MAIN") < 0)
+        error((int)lines_.size(), "no process named MAIN: the program has nowhere to start");
 }
 
 bool assemble(const std::string &text, const std::string &file_name, const AsmOptions &options,

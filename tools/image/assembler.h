@@ -19,6 +19,12 @@ struct AsmOptions {
     bool debug = false;
     // Folder that relative paths of `.file ... from "path"` start from.
     std::string base_dir;
+    // The source file's name as recorded in the debug information (the run
+    // time opens it from the game's folder); empty: the name as given.
+    std::string source_name;
+    // A text in the automatic layout without a process named MAIN is an
+    // error (the program would have nowhere to start).
+    bool require_main = false;
 };
 
 // Assembles `text` (named `file_name` in messages and debug information).

@@ -7,15 +7,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "tools/image/assembler.h"
 #include "tools/image/asm_syntax.h"
 
+namespace fs = std::filesystem;
+
 static const char USAGE[] =
     "Usage: orvasm [-g] [-o IMAGE] [--base N] FILE.oasm\n"
-    "  -g          record FILE as source file 0 and a SENTENCE before every\n"
-    "              instruction line (debug information)\n"
+    "  -g          record FILE (relative to IMAGE's folder) as source file 0 and\n"
+    "              a SENTENCE before every instruction line (debug information)\n"
     "  -o IMAGE    output file (default: FILE with the extension .dcb)\n"
     "  --base N    write N filler bytes before the image\n";
 
@@ -54,6 +57,13 @@ int main(int argc, char **argv) {
         size_t dot = input.rfind('.'), slash = input.rfind('/');
         output = (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? input.substr(0, dot) : input) + ".dcb";
     }
+    // The run-time opens the source from the game's folder: the path is
+    // recorded relative to the image's folder.
+    std::error_code ec;
+    fs::path out_dir = fs::absolute(output, ec).parent_path();
+    fs::path rel = fs::relative(fs::absolute(input, ec), out_dir, ec);
+    if (!ec && !rel.empty()) options.source_name = rel.generic_string();
+    options.require_main = true;
     orv::ImageModel model;
     std::vector<std::string> errors;
     bool ok = orv::assemble_file(input, options, model, errors);
