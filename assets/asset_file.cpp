@@ -36,7 +36,16 @@ int64_t gr_asset_remaining(FileHandle *f) {
 }
 
 void gr_asset_error(const char *what, const char *path, const char *why) {
-    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s '%s': %s\n", what, path ? path : "", why);
+    char tried[FILE_PATH_MAX];
+    file_explain(path, tried, sizeof tried, nullptr);
+    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s '%s': %s (tried %s)\n", what, path ? path : "", why, tried);
+}
+
+void gr_asset_open_error(const char *what, const char *path) {
+    const char *why = "no file name";
+    char tried[FILE_PATH_MAX] = "";
+    if (path && *path) file_explain(path, tried, sizeof tried, &why);
+    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s '%s': %s (tried %s)\n", what, path ? path : "", why, tried);
 }
 
 void gr_asset_set_name(Graph *g, const char field[ASSET_NAME_SIZE]) {
@@ -128,7 +137,7 @@ int gr_asset_register(Graph *g) {
 uint8_t *gr_asset_read_whole(const char *path, int *size) {
     FileHandle *f = file_open(path, "rb");
     if (!f) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not open '%s'\n", path ? path : "");
+        gr_asset_open_error("Could not open", path);
         return nullptr;
     }
     const int want = file_size(f);

@@ -33,8 +33,12 @@ int gr_asset_write_signature(FileHandle *f, const char *letters);
 
 // Bytes between the file position and the end of the file (0 for none).
 int64_t gr_asset_remaining(FileHandle *f);
-// Logs one error line naming the file: "<what> '<path>': <why>".
+// Logs one error line naming the file as the program gave it, the reason
+// and the path tried: "<what> '<path>': <why> (tried <absolute path>)".
 void gr_asset_error(const char *what, const char *path, const char *why);
+// The same line for a file that could not be opened, with the reason
+// ("not found", "permission denied" ...) found by the file layer.
+void gr_asset_open_error(const char *what, const char *path);
 
 // Copies a 32-byte name field into the graph's name (at most 31 characters).
 void gr_asset_set_name(Graph *g, const char field[ASSET_NAME_SIZE]);
@@ -70,8 +74,9 @@ void gr_asset_attach_palette(Graph *g, Palette *p);
 int gr_asset_register(Graph *g);
 
 // The whole file in one malloc'd buffer (*size bytes), or none after one of
-// the messages "Could not open '%s'", "Could not allcoate memory for '%s'"
-// or "Error reading data from '%s'" with "expected to read %d bytes and got %d".
+// the messages "Could not open '%s'" (with the reason and the path tried),
+// "Could not allcoate memory for '%s'" or "Error reading data from '%s'"
+// with "expected to read %d bytes and got %d".
 uint8_t *gr_asset_read_whole(const char *path, int *size);
 // The largest image (in bytes at 4 per pixel) a compressed file of `bytes`
 // bytes is believed to hold; larger claims are refused as damaged.

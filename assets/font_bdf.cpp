@@ -75,7 +75,10 @@ int fail(FileHandle *fp, int id, const char *path, const char *why) {
 int gr_load_bdf(const char *path) {
     if (!path) return -1;
     FileHandle *fp = file_open(path, "rb");   // binary, so that packed files are found too
-    if (!fp) return -1;
+    if (!fp) {
+        gr_asset_open_error("BDF font", path);
+        return -1;
+    }
     int id = font_new_pending(CHARSET_ISO8859, 1, FONT_BITMAP);
     if (id < 0) return fail(fp, -1, path, nullptr);
     Font *f = font_record(id);

@@ -74,11 +74,14 @@ int fail(FileHandle *fp, Palette *pal, const char *path, const char *why) {
 int gr_font_load(const char *path) {
     if (!path) return -1;
     FileHandle *fp = file_open(path, "rb");
-    if (!fp) return -1;
+    if (!fp) {
+        gr_asset_open_error("Font file", path);
+        return -1;
+    }
     uint8_t header[8];
     if (file_read(fp, header, 8) < 8 || memcmp(header + 3, FONT_MAGIC_TAIL, 4) ||
         (memcmp(header, "fnt", 3) && memcmp(header, "fnx", 3)))
-        return fail(fp, nullptr, path, nullptr);
+        return fail(fp, nullptr, path, "not an FNT or FNX font");
     bool fnx = header[2] == 'x';
     int bpp = fnx ? header[7] : 8;
     if (fnx && bpp != 1 && bpp != 8 && bpp != 16 && bpp != 32 && bpp != 0)

@@ -1,12 +1,14 @@
 // TrueType fonts through FreeType: loading from a file or from memory and
 // rendering the 256 glyphs (CP850 codes looked up by their Unicode code
-// points) as 8-bit coverage graphs. Failures answer -1 and log nothing.
+// points) as 8-bit coverage graphs. Failures answer -1; loading from a file
+// logs why it failed.
 #include <cstdlib>
 #include <cstring>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "assets/asset_file.h"
 #include "assets/font.h"
 #include "core/c_type.h"
 #include "files/file.h"
@@ -15,7 +17,10 @@
 int gr_font_ttf_load(const char *path) {
     if (!path) return -1;
     FileHandle *fp = file_open(path, "rb");
-    if (!fp) return -1;
+    if (!fp) {
+        gr_asset_open_error("TrueType font", path);
+        return -1;
+    }
     long size = file_size(fp);
     uint8_t *buf = size > 0 ? (uint8_t *)malloc((size_t)size) : nullptr;
     int id = -1;
@@ -25,6 +30,7 @@ int gr_font_ttf_load(const char *path) {
         free(buf);
     }
     file_close(fp);
+    if (id < 0) gr_asset_error("TrueType font", path, size > 0 ? "not a font FreeType can read" : "empty file");
     return id;
 }
 

@@ -158,7 +158,10 @@ bool write_fpg(FileHandle *f, const GraphLib *lib, int limit, int depth, const P
 
 int gr_load_fpg(const char *path) {
     FileHandle *f = file_open(path, "rb");
-    if (!f) return -1;
+    if (!f) {
+        gr_asset_open_error("Could not load FPG", path);
+        return -1;
+    }
     FpgLoad l = {f, path, 0, nullptr, grlib_new(), nullptr, file_size(f)};
     if (l.library < 0) {
         file_close(f);

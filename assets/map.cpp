@@ -109,7 +109,10 @@ bool write_map(FileHandle *f, const Graph *g) {
 
 int gr_load_map(const char *path) {
     FileHandle *f = file_open(path, "rb");
-    if (!f) return 0;
+    if (!f) {
+        gr_asset_open_error("Could not load MAP", path);
+        return 0;
+    }
     const char *why;
     Graph *g = read_map(f, &why);
     file_close(f);

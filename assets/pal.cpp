@@ -79,7 +79,10 @@ static Palette *read_any_palette(FileHandle *f, const char *path) {
 Palette *gr_load_pal(const char *path) {
     if (!path) return nullptr;
     FileHandle *f = file_open(path, "rb");
-    if (!f) return nullptr;
+    if (!f) {
+        gr_asset_open_error("Could not load palette", path);
+        return nullptr;
+    }
     Palette *old_system;
     {
         RegistryLock lock;

@@ -96,7 +96,10 @@ Graph *read_pcx(FileHandle *f, const char **why) {
 
 Graph *gr_read_pcx(const char *path) {
     FileHandle *f = file_open(path, "rb");
-    if (!f) return nullptr;
+    if (!f) {
+        gr_asset_open_error("Could not load PCX", path);
+        return nullptr;
+    }
     const char *why;
     Graph *g = read_pcx(f, &why);
     file_close(f);

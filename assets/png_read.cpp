@@ -145,7 +145,10 @@ void finish(PngRead *r) {
 
 Graph *gr_read_png(const char *path) {
     FileHandle *f = file_open(path, "rb");
-    if (!f) return nullptr;
+    if (!f) {
+        gr_asset_open_error("Could not load PNG", path);
+        return nullptr;
+    }
     PngRead r = {f, path, file_size(f), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, error_callback, warning_callback);
     if (r.png) r.info = png_create_info_struct(r.png);

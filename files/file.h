@@ -135,3 +135,9 @@ SDL_RWops *rwops_from_file(FileHandle *f);
 void file_alias(const char *name, const char *target);
 // The target `name` is aliased to, or `name` itself.
 const char *file_alias_target(const char *name);
+
+// For messages about `path`: the path tried first (after aliases, made
+// absolute from the working folder) into `tried`, and into *why (when not
+// null) why it cannot be read: "not found", "permission denied", "is a
+// folder" or the system's reason.
+void file_explain(const char *path, char *tried, size_t tried_size, const char **why);

@@ -69,7 +69,14 @@ int sound_load_into(SoundHandleTable &table, const char *path, void *(*decode)(S
                     void (*release)(void *)) {
     if (!path || !sound_ensure_open()) return 0;
     FileHandle *f = file_open(path, "rb0");
-    if (!f) return 0;
+    if (!f) {
+        char tried[FILE_PATH_MAX];
+        const char *why = "no file name";
+        tried[0] = 0;
+        if (*path) file_explain(path, tried, sizeof tried, &why);
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Couldn't load %s: %s (tried %s)\n", path, why, tried);
+        return 0;
+    }
     SDL_RWops *rw = rwops_from_file(f);
     if (!rw) {
         file_close(f);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "assets/asset_file.h"
 #include "assets/fpg.h"
 #include "assets/jpeg.h"
 #include "assets/map.h"
@@ -54,13 +55,14 @@ Loader detect(const uint8_t head[12], int got) {
 int image_load(const char *path) {
     FileHandle *f = file_open(path, "rb");
     if (!f) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not open '%s'\n", path);
+        gr_asset_open_error("Could not load image", path);
         return -1;
     }
     uint8_t head[12] = {0};
     const int got = file_read(f, head, sizeof head);
     file_close(f);
     Loader loader = detect(head, got);
+    if (!loader) gr_asset_error("Could not load image", path, "not a PNG, JPEG, WebP or MAP file");
     return loader ? loader(path) : -1;
 }
 

@@ -103,7 +103,7 @@ TEST_F(MapFiles, ImageLoadDetectsByContentNotName) {
     EXPECT_EQ(call(modmap_image_load, {spath("a.pcx")}), -1);
     AssetLog log;
     EXPECT_EQ(call(modmap_image_load, {spath("missing")}), -1);
-    EXPECT_TRUE(log.contains("Could not open '" + path("missing") + "'"));
+    EXPECT_TRUE(log.contains("Could not load image '" + path("missing") + "': not found (tried " + path("missing") + ")"));
 }
 
 TEST_F(MapFiles, BackgroundLoadsStoreMinusTwoThenTheResult) {

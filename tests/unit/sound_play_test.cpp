@@ -72,7 +72,7 @@ TEST_F(SoundPlay, SongHandlesAndTheirUnloadForms) {
     EXPECT_EQ(call(modsound_song_unload_var, {0}), -1);
 }
 
-TEST_F(SoundPlay, MissingFilesFailSilentlyAndDamagedOnesAreLoggedAndClosed) {
+TEST_F(SoundPlay, MissingAndDamagedFilesAreLoggedAndClosed) {
     const std::string garbage = write("bad.wav", dcbtest::bytes_of("this is not a sound at all"));
     std::vector<uint8_t> cut = wav_bytes(2000);
     cut.resize(30);  // a WAV header cut short
@@ -80,9 +80,11 @@ TEST_F(SoundPlay, MissingFilesFailSilentlyAndDamagedOnesAreLoggedAndClosed) {
     for (SysFunc load : {modsound_sound_load, modsound_song_load}) {
         {
             dcbtest::LogCapture log;
-            EXPECT_EQ(call_path(load, dir_ + "/missing.wav"), 0);
+            const std::string missing = dir_ + "/missing.wav";
+            EXPECT_EQ(call_path(load, missing), 0);
+            EXPECT_TRUE(log.contains("Couldn't load " + missing + ": not found (tried " + missing + ")"));
             EXPECT_EQ(call_path(load, ""), 0);
-            EXPECT_TRUE(log.lines.empty());
+            EXPECT_EQ(log.count(SDL_LOG_PRIORITY_ERROR), 2);
         }
         for (const std::string &bad : {garbage, truncated}) {
             dcbtest::LogCapture log;

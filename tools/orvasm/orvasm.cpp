@@ -1,6 +1,6 @@
 // orvasm: assembles a program image from assembly text (docs/assembly.md).
 //
-//   orvasm [-g] [-o IMAGE] [--base N] FILE.oasm
+//   orvasm [-g] [-o IMAGE] [--base N] [--no-main] FILE.oasm
 //
 // Errors go to standard error as "file:line: message"; no image is written
 // when there is any.
@@ -16,20 +16,24 @@
 namespace fs = std::filesystem;
 
 static const char USAGE[] =
-    "Usage: orvasm [-g] [-o IMAGE] [--base N] FILE.oasm\n"
+    "Usage: orvasm [-g] [-o IMAGE] [--base N] [--no-main] FILE.oasm\n"
     "  -g          record FILE (relative to IMAGE's folder) as source file 0 and\n"
     "              a SENTENCE before every instruction line (debug information)\n"
     "  -o IMAGE    output file (default: FILE with the extension .dcb)\n"
-    "  --base N    write N filler bytes before the image\n";
+    "  --base N    write N filler bytes before the image\n"
+    "  --no-main   accept a program without a process MAIN (it runs nothing)\n";
 
 int main(int argc, char **argv) {
     orv::AsmOptions options;
     std::string input, output;
     uint32_t base = 0;
+    bool allow_no_main = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (a == "-g") {
             options.debug = true;
+        } else if (a == "--no-main") {
+            allow_no_main = true;
         } else if (a == "-o" && i + 1 < argc) {
             output = argv[++i];
         } else if (a == "--base" && i + 1 < argc) {
@@ -63,7 +67,7 @@ int main(int argc, char **argv) {
     fs::path out_dir = fs::absolute(output, ec).parent_path();
     fs::path rel = fs::relative(fs::absolute(input, ec), out_dir, ec);
     if (!ec && !rel.empty()) options.source_name = rel.generic_string();
-    options.require_main = true;
+    options.require_main = !allow_no_main;
     orv::ImageModel model;
     std::vector<std::string> errors;
     bool ok = orv::assemble_file(input, options, model, errors);
