@@ -2,24 +2,27 @@
 //
 //   orv_e2e --orvane PATH [--fixtures DIR] [--keep] TEST.oasm|TEST.orv
 //
-// Assembles TEST.oasm (or compiles TEST.orv, whose comments start with //), runs `orvane --headless` on it in a fresh temporary
-// folder holding the image as main.dcb, and checks what the program's
-// comments expect (docs/assembly.md, "End-to-end tests"): `; expect:` log
-// lines in order, `; log:` substrings, `; exit:` status, with `; args:`,
-// `; options:`, `; env:`, `; frames:`, `; debug`, `; timeout:` and `; replay:`
-// (the lines of a replay file, run with --replay-fast) shaping the run, and
-// `; screenshot: REF.png` (relative to the test's folder), which runs with
+// Assembles TEST.oasm (or compiles TEST.orv, whose comments start with //),
+// runs `orvane --headless` on it in a fresh temporary folder holding the
+// image as main.dcb, and checks what the program's opening comments expect
+// (docs/assembly.md, "End-to-end tests"). The check is exact: the `; expect:`
+// lines are the program's whole INFO output in order, every other output
+// line is covered by a `; log:` text, `; exit:` is the status, and an
+// unknown key or a program nothing checks is refused. `; args:`,
+// `; options:`, `; env:`, `; frames:`, `; debug`, `; timeout:` and
+// `; replay:` (the lines of a replay file, run with --replay-fast) shape the
+// run; `; screenshot: REF.png` (relative to the test's folder) runs with
 // `--screenshot` and compares the written picture with REF.png pixel for
-// pixel, and `; fixture: NAME`, which copies DIR/NAME (files the build
-// writes, such as video clips) into the run folder. The run is killed after
-// the timeout. Exit status 0 when every
-// expectation holds.
+// pixel; `; fixture: NAME` copies DIR/NAME (files the build writes, such as
+// video clips) into the run folder. The run is killed after the timeout.
+// Exit status 0 when every expectation holds.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +71,88 @@ std::vector<std::string> split_words(const std::string &s) {
     return out;
 }
 
-// Reads the `; key: value` comments; false with a message on a bad one.
+// The comment keys a test may use and what each does with its value.
+using KeyReader = bool (*)(Expectations &e, const std::string &value, const std::string &raw, std::string &err);
+
+struct KeyRule {
+    const char *key;
+    bool takes_value;   // `; key: value`; false: a bare `; key`
+    KeyReader read;
+};
+
+const KeyRule key_rules[] = {
+    {"expect", true, [](Expectations &e, const std::string &, const std::string &raw, std::string &) {
+         e.expect.push_back(raw);
+         return true;
+     }},
+    {"log", true, [](Expectations &e, const std::string &v, const std::string &, std::string &) {
+         e.log.push_back(v);
+         return true;
+     }},
+    {"absent", true, [](Expectations &e, const std::string &v, const std::string &, std::string &) {
+         e.absent.push_back(v);
+         return true;
+     }},
+    {"exit", true, [](Expectations &e, const std::string &v, const std::string &, std::string &) {
+         e.check_exit = true;
+         e.exit_status = atoi(v.c_str());
+         return true;
+     }},
+    {"args", true, [](Expectations &e, const std::string &v, const std::string &, std::string &) {
+         e.args = split_words(v);
+         return true;
+     }},
+    {"options", true, [](Expectations &e, const std::string &v, const std::string &, std::string &) {
+         e.options = split_words(v);
+         return true;
+     }},
+    {"env", true, [](Expectations &e, const std::string &v, const std::string &, std::string &err) {
+         if (v.find('=') == std::string::npos) {
+             err = "env needs NAME=value";
+             return false;
+         }
+         e.env.push_back(v);
+         return true;
+     }},
+    {"frames", true, [](Expectations &e, const std::string &v, const std::string &, std::string &) {
+         e.frames = atoi(v.c_str());
+         return true;
+     }},
+    {"debug", false, [](Expectations &e, const std::string &, const std::string &, std::string &) {
+         e.debug = true;
+         return true;
+     }},
+    {"timeout", true, [](Expectations &e, const std::string &v, const std::string &, std::string &) {
+         e.timeout = atoi(v.c_str());
+         return true;
+     }},
+    {"screenshot", true, [](Expectations &e, const std::string &v, const std::string &, std::string &) {
+         e.screenshot = v;
+         return true;
+     }},
+    {"fixture", true, [](Expectations &e, const std::string &v, const std::string &, std::string &) {
+         e.fixtures.push_back(v);
+         return true;
+     }},
+    {"replay", true, [](Expectations &e, const std::string &, const std::string &raw, std::string &) {
+         e.replay.push_back(raw);
+         return true;
+     }},
+};
+
+// The key of a comment that has the shape of one: a lower-case word alone
+// or followed at once by a colon ("" for ordinary comment text).
+std::string comment_key(const std::string &t, bool *has_colon) {
+    size_t n = 0;
+    while (n < t.size() && ((t[n] >= 'a' && t[n] <= 'z') || t[n] == '_')) n++;
+    *has_colon = n < t.size() && t[n] == ':';
+    if (n == 0 || (!*has_colon && n != t.size())) return "";
+    return t.substr(0, n);
+}
+
+// Reads the `; key: value` comments of the leading comment block (up to the
+// first line that is neither a comment nor blank); false with a message on
+// a bad or unknown key, since a misspelt key would drop its check silently.
 bool read_expectations(const std::string &path, Expectations &e, std::string &err) {
     std::ifstream in(path);
     if (!in) {
@@ -81,34 +165,37 @@ bool read_expectations(const std::string &path, Expectations &e, std::string &er
         std::string t = trim(line);
         // `; key: value` in assembly, `// key: value` in the language
         size_t mark = t.rfind("//", 0) == 0 ? 2 : t.rfind(";", 0) == 0 ? 1 : 0;
+        if (!mark && !t.empty()) break;
         if (!mark) continue;
         t = trim(t.substr(mark));
-        size_t colon = t.find(':');
-        std::string key = trim(t.substr(0, colon == std::string::npos ? t.size() : colon));
-        std::string value = colon == std::string::npos ? "" : trim(t.substr(colon + 1));
-        // Only the value's leading blanks after the colon are dropped for expect/log.
-        std::string raw = colon == std::string::npos ? "" : t.substr(colon + 1);
+        bool has_colon = false;
+        const std::string key = comment_key(t, &has_colon);
+        if (key.empty()) continue;
+        const std::string where = path + ":" + std::to_string(number) + ": ";
+        const KeyRule *rule = nullptr;
+        for (const KeyRule &k : key_rules)
+            if (key == k.key) rule = &k;
+        if (!rule) {
+            err = where + "unknown key \"" + key + "\"";
+            return false;
+        }
+        if (rule->takes_value != has_colon) {
+            err = where + (has_colon ? "\"" + key + "\" takes no value" : "\"" + key + "\" needs a value");
+            return false;
+        }
+        const std::string value = has_colon ? trim(t.substr(key.size() + 1)) : "";
+        // Only the one blank after the colon is dropped for expect lines.
+        std::string raw = has_colon ? t.substr(key.size() + 1) : "";
         if (!raw.empty() && raw[0] == ' ') raw = raw.substr(1);
-        if (key == "expect") e.expect.push_back(raw);
-        else if (key == "log") e.log.push_back(value);
-        else if (key == "absent") e.absent.push_back(value);
-        else if (key == "exit") {
-            e.check_exit = true;
-            e.exit_status = atoi(value.c_str());
-        } else if (key == "args") e.args = split_words(value);
-        else if (key == "options") e.options = split_words(value);
-        else if (key == "env") {
-            if (value.find('=') == std::string::npos) {
-                err = path + ":" + std::to_string(number) + ": env needs NAME=value";
-                return false;
-            }
-            e.env.push_back(value);
-        } else if (key == "frames") e.frames = atoi(value.c_str());
-        else if (key == "debug" && colon == std::string::npos) e.debug = true;
-        else if (key == "timeout") e.timeout = atoi(value.c_str());
-        else if (key == "screenshot") e.screenshot = value;
-        else if (key == "fixture") e.fixtures.push_back(value);
-        else if (key == "replay") e.replay.push_back(raw);
+        std::string why;
+        if (!rule->read(e, value, raw, why)) {
+            err = where + why;
+            return false;
+        }
+    }
+    if (e.expect.empty() && e.log.empty() && !e.check_exit && e.screenshot.empty()) {
+        err = path + ": nothing checks this program (no expect, log, exit or screenshot line)";
+        return false;
     }
     return true;
 }
@@ -173,23 +260,39 @@ std::vector<std::string> compare(const Expectations &e, const RunResult &r) {
     std::vector<std::string> fails;
     if (r.timed_out) fails.push_back("killed after " + std::to_string(e.timeout) + " s");
     if (r.signal) fails.push_back("ended by signal " + std::to_string(r.signal));
-    std::vector<std::string> info;
+    std::vector<std::string> info, other;
     std::istringstream in(r.output);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.rfind("INFO: ", 0) == 0) info.push_back(line.substr(6));
+        else other.push_back(line);
     }
-    size_t at = 0;
-    for (const std::string &want : e.expect) {
-        while (at < info.size() && info[at] != want) at++;
-        if (at == info.size()) {
-            fails.push_back("expected log line \"INFO: " + want + "\" (in order) not found");
-            break;
-        }
-        at++;
+    // The launcher's greeting opens every run, and the screenshot notice
+    // follows the --screenshot the runner adds: neither is the program's.
+    if (!info.empty() && info[0] == "Orvane init") info.erase(info.begin());
+    if (!e.screenshot.empty())
+        std::erase_if(info, [](const std::string &l) { return l.rfind("Screenshot written to ", 0) == 0; });
+    for (size_t n = 0; n < std::max(info.size(), e.expect.size()); n++) {
+        if (n < info.size() && n < e.expect.size() && info[n] == e.expect[n]) continue;
+        if (n >= info.size())
+            fails.push_back("expected log line " + std::to_string(n + 1) + " \"INFO: " + e.expect[n] + "\" missing");
+        else if (n >= e.expect.size())
+            fails.push_back("unexpected log line " + std::to_string(n + 1) + " \"INFO: " + info[n] + "\"");
+        else
+            fails.push_back("log line " + std::to_string(n + 1) + " is \"INFO: " + info[n] + "\", expected \"INFO: " +
+                            e.expect[n] + "\"");
+        break;
     }
     for (const std::string &want : e.log)
         if (r.output.find(want) == std::string::npos) fails.push_back("log text \"" + want + "\" not found");
+    for (const std::string &line : other) {
+        bool covered = false;
+        for (const std::string &want : e.log) covered = covered || line.find(want) != std::string::npos;
+        if (!covered) {
+            fails.push_back("output line \"" + line + "\" is not covered by a log line");
+            break;
+        }
+    }
     for (const std::string &unwanted : e.absent)
         if (r.output.find(unwanted) != std::string::npos) fails.push_back("log text \"" + unwanted + "\" found");
     if (e.check_exit && !r.timed_out && !r.signal && r.status != (e.exit_status & 255))
