@@ -140,6 +140,11 @@ int video_play(const char *path) {
         LOG_ERROR("Failed to start decoding '%s'!\n", path);
         return -1;
     }
+    return video_play_decoder(path, d);
+}
+
+int video_play_decoder(const char *path, THEORAPLAY_Decoder *d) {
+    if (playing_video || !scr_initialized) return give_up(d, nullptr, nullptr);
     const THEORAPLAY_VideoFrame *frame = nullptr;
     const THEORAPLAY_AudioPacket *audio = nullptr;
     if (!wait_first_data(path, d, &frame, &audio)) return give_up(d, frame, audio);

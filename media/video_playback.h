@@ -53,6 +53,9 @@ uint32_t video_wait_limit();
 // and packet within the wait limit, or without OpenAL. Every failure
 // after the file opened is logged with the file's name.
 int video_play(const char *path);
+// video_play on a decoder already started (its source named `path` in the
+// messages); the decoder is taken over, and stopped on failure.
+int video_play_decoder(const char *path, THEORAPLAY_Decoder *decoder);
 // Stops playback, destroys the graph and releases the decoder and the
 // sound; 0 (also when nothing plays).
 int video_stop();

@@ -1,6 +1,8 @@
 // Video playback on the generated clip: pacing and skipping against given
 // times, the graph's life, and a graph the program unloads itself.
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -90,4 +92,53 @@ TEST_F(VideoPlay, SurvivesTheGraphUnloadedByTheProgram) {
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(video_stop(), 0);
     EXPECT_EQ(bitmap_get(0, other->code), other);
+}
+
+namespace {
+
+// A source whose reads hang until released (a stalled network share).
+struct StalledSource {
+    std::mutex lock;
+    std::condition_variable released_cv;
+    bool released = false, closed = false;
+    THEORAPLAY_Io io{read, close, this};
+
+    static long read(THEORAPLAY_Io *io, void *, long) {
+        auto *s = (StalledSource *)io->userdata;
+        std::unique_lock<std::mutex> hold(s->lock);
+        s->released_cv.wait(hold, [s] { return s->released; });
+        return -1;
+    }
+    static void close(THEORAPLAY_Io *io) { ((StalledSource *)io->userdata)->closed = true; }
+    void release() {
+        std::lock_guard<std::mutex> hold(lock);
+        released = true;
+        released_cv.notify_all();
+    }
+};
+
+} // namespace
+
+// A decoder that gives nothing makes VIDEO_PLAY give up after the wait
+// limit (shortened here), stop the decoder and answer -1.
+TEST_F(VideoPlay, GivesUpOnAStalledDecoderAfterTheWaitLimit) {
+    setenv("ORV_VIDEO_WAIT_MS", "100", 1);
+    StalledSource source;
+    THEORAPLAY_Decoder *d = THEORAPLAY_startDecode(&source.io, 30, THEORAPLAY_VIDFMT_IYUV);
+    ASSERT_NE(d, nullptr);
+    // The stop after the time-out waits for the read to return: release it later.
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        source.release();
+    });
+    auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(video_play_decoder("stalled.ogv", d), -1);
+    auto took = std::chrono::steady_clock::now() - before;
+    releaser.join();
+    unsetenv("ORV_VIDEO_WAIT_MS");
+    EXPECT_GE(took, std::chrono::milliseconds(100));
+    EXPECT_LT(took, std::chrono::seconds(3));
+    EXPECT_TRUE(source.closed);
+    EXPECT_EQ(playing_video, 0);
+    EXPECT_EQ(video_wait_limit(), 5000u);
 }
