@@ -22,6 +22,7 @@ namespace {
 
 constexpr long READ_CHUNK = 4096;
 constexpr uint32_t MAX_PICTURE_SIDE = 4096;   // larger pictures are refused
+constexpr uint32_t MAX_FRAME_SIDE = MAX_PICTURE_SIDE + 256 + 16;   // picture, offset, alignment
 
 struct OggDecode {
     THEORAPLAY_Decoder *d;
@@ -141,7 +142,8 @@ bool headers_complete(const OggDecode &o) {
 
 bool picture_supported(const th_info &i) {
     return i.pic_width > 0 && i.pic_height > 0 && i.pic_width <= MAX_PICTURE_SIDE &&
-           i.pic_height <= MAX_PICTURE_SIDE && i.pic_x + i.pic_width <= i.frame_width &&
+           i.pic_height <= MAX_PICTURE_SIDE && i.frame_width <= MAX_FRAME_SIDE && i.frame_height <= MAX_FRAME_SIDE &&
+           i.pic_x + i.pic_width <= i.frame_width &&
            i.pic_y + i.pic_height <= i.frame_height &&
            (i.pixel_fmt == TH_PF_420 || i.pixel_fmt == TH_PF_422 || i.pixel_fmt == TH_PF_444);
 }

@@ -109,6 +109,13 @@ bool wait_first_data(const char *path, THEORAPLAY_Decoder *d, const THEORAPLAY_V
     return true;
 }
 
+// trunc(1000 / fps); 0 without a rate, at most UINT32_MAX for absurdly slow ones.
+uint32_t frame_ms_of(double fps) {
+    if (!(fps > 0)) return 0;
+    const double ms = 1000.0 / fps;
+    return ms >= 4294967295.0 ? UINT32_MAX : (uint32_t)ms;
+}
+
 // The streaming graph for the first frame, with that frame on it; none
 // when it cannot be made.
 Graph *first_graph(const THEORAPLAY_VideoFrame *frame) {
@@ -153,7 +160,7 @@ int video_play_decoder(const char *path, THEORAPLAY_Decoder *d) {
     if (!video_sound_new_source(&source)) return give_up(d, frame, audio);
     video.decoder = d;
     video.source = source;
-    video.frame_ms = frame->fps != 0 ? (uint32_t)(1000.0 / frame->fps) : 0;
+    video.frame_ms = frame_ms_of(frame->fps);
     video_sound_feed(source, audio);
     feed_ready_audio();
     video.start = SDL_GetTicks();

@@ -1,8 +1,13 @@
 // The video decoder kit on the generated clips (tests/video/make_video_fixtures.cpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,12 +29,29 @@ struct Decoded {
     bool audio_in_order = true;
 };
 
+// Bytes in memory as a decoder's source.
+struct MemorySource {
+    std::vector<uint8_t> bytes;
+    size_t at = 0;
+    THEORAPLAY_Io io{read, close, this};
+    static long read(THEORAPLAY_Io *io, void *buffer, long length) {
+        auto *m = (MemorySource *)io->userdata;
+        const size_t n = std::min((size_t)length, m->bytes.size() - m->at);
+        memcpy(buffer, m->bytes.data() + m->at, n);
+        m->at += n;
+        return n ? (long)n : -1;
+    }
+    static void close(THEORAPLAY_Io *) {}
+};
+
+std::vector<uint8_t> file_bytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // Takes everything the decoder gives until it ends.
-Decoded drain(const std::string &path) {
+Decoded drain(THEORAPLAY_Decoder *d) {
     Decoded out;
-    THEORAPLAY_Decoder *d = THEORAPLAY_startDecodeFile(path.c_str(), 30, THEORAPLAY_VIDFMT_IYUV);
-    EXPECT_NE(d, nullptr) << path;
-    if (!d) return out;
     float previous = 0;
     uint32_t last_audio_ms = 0;
     for (;;) {
@@ -68,6 +90,12 @@ Decoded drain(const std::string &path) {
     out.error = THEORAPLAY_decodingError(d);
     THEORAPLAY_stopDecode(d);
     return out;
+}
+
+Decoded drain(const std::string &path) {
+    THEORAPLAY_Decoder *d = THEORAPLAY_startDecodeFile(path.c_str(), 30, THEORAPLAY_VIDFMT_IYUV);
+    EXPECT_NE(d, nullptr) << path;
+    return d ? drain(d) : Decoded{};
 }
 
 } // namespace
@@ -144,4 +172,21 @@ TEST(VideoDecoder, StaysWithinTheLimitAndStopsWhileBlocked) {
     auto before = std::chrono::steady_clock::now();
     THEORAPLAY_stopDecode(d);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+}
+
+// Damaged bytes anywhere (headers, packets, page framing) end in frames
+// of the stream's size or in an end of decoding, never in a crash.
+TEST(VideoDecoder, SurvivesDamagedBytes) {
+    const std::vector<uint8_t> clean = file_bytes(clip("clip.ogv"));
+    ASSERT_FALSE(clean.empty());
+    for (unsigned seed = 1; seed <= 24; seed++) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        MemorySource source;
+        source.bytes = clean;
+        for (int i = 0; i < 24; i++) source.bytes[rng() % clean.size()] ^= (uint8_t)(1 + rng() % 255);
+        Decoded d = drain(THEORAPLAY_startDecode(&source.io, 30, THEORAPLAY_VIDFMT_IYUV));
+        EXPECT_LE(d.frame_ms.size(), 50u);
+        if (!d.frame_ms.empty()) EXPECT_EQ(d.width * d.height, 64u * 48u);
+    }
 }
