@@ -10,7 +10,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libopenal-dev
   libtheora-dev libvorbis-dev libogg-dev zlib1g-dev
   libpng-dev libjpeg62-turbo-dev libwebp-dev libfreetype-dev libtre-dev
-  libgtest-dev
+  libgtest-dev libreadline-dev
 )
 
 install_packages() {
