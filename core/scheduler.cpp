@@ -87,8 +87,10 @@ int instance_go_all(void) {
     int frames = 0;   // frames in which the program ran (not the handlers-only first one)
     int hook_runs = 0;   // every frame, the first one included
     while (instance_first()) {
-        if (debug_mode) {
+        if (debug_mode) {   // paused: frames of hooks only, not counted by --frames
             run_handler_hooks();
+            hook_runs++;
+            if (run_options.frame_end) run_options.frame_end(hook_runs, false);
             if (must_exit) break;
             continue;
         }

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/dcb.h"
@@ -188,11 +189,20 @@ static int hotkey_console(SDL_Keysym) {
     return 1;
 }
 
+// The debug server's port: ORVANE_DEBUG_PORT when it names one (so a
+// server on another port, orvdbg --port N, can be used), else 8888.
+static int debug_port(void) {
+    const char *env = getenv("ORVANE_DEBUG_PORT");
+    char *end;
+    long port = env ? strtol(env, &end, 10) : 0;
+    return env && *env && !*end && port > 0 && port < 65536 ? (int)port : DEBUG_PORT;
+}
+
 void mod_debug_module_initialize(void) {
     if (dcb.data.source_file_count == 0) return;
     hotkey_add(256, 'x', hotkey_exit);
     hotkey_add(256, 'c', hotkey_console);
-    debug_console_connect(DEBUG_PORT, 500, 1000);
+    debug_console_connect(debug_port(), 500, 1000);
 }
 
 void mod_debug_module_finalize(void) { debug_console_close(); }

@@ -66,8 +66,8 @@ int DbgServer::wait_ms() const {
 }
 
 void DbgServer::queue_command(const std::string &line) {
+    if (queue_.empty() && (game_ < 0 || !console_open_)) on_note("(commands wait until the game's console opens)");
     queue_.push_back(line);
-    if (game_ < 0 || !console_open_) on_note("(queued until the game's console opens)");
 }
 
 void DbgServer::step(bool listener_ready, bool game_ready) {
