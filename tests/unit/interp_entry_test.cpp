@@ -11,6 +11,7 @@
 #include "core/bgload.h"
 #include "core/fixed.h"
 #include "core/orvex.h"
+#include "core/run_options.h"
 #include "tests/unit/interp_fixture.h"
 
 namespace {
@@ -73,6 +74,21 @@ TEST_F(InterpEntry, BackgroundLoadMarksTheVariableThenStoresTheResult) {
     EXPECT_FALSE(string_is_used(name));      // the name was released at once
     loader_gate = 1;
     EXPECT_EQ(wait_for(var), 105);
+    vm_free(var);
+}
+
+// Recorded and replayed runs: the result is there before bgload returns,
+// so no frame can see the load still pending.
+TEST_F(InterpEntry, SynchronousLoadsStoreTheResultBeforeReturning) {
+    int *var = (int *)vm_calloc(1, sizeof(int));
+    int name = string_new("abc");
+    string_use(name);
+    int params[2] = {name, (int)vm_addr(var)};
+    loader_gate = 1;
+    run_options.synchronous_loads = true;
+    EXPECT_EQ(bgload(slow_loader, params), 0);
+    run_options.synchronous_loads = false;
+    EXPECT_EQ(bgload_result_read(var), 103);
     vm_free(var);
 }
 
