@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,9 +29,11 @@ enum class Mode { LIVE, RECORD, REPLAY };
 Mode mode = Mode::LIVE;
 bool fast;
 bool hashing;                      // a frame hash file is open
-std::atomic<bool> in_pump;         // the main thread is inside SDL_PumpEvents
-bool injecting;                    // the replay is queueing a recorded event
+// Main-thread state read by the event watch and filter, which SDL may also
+// call on other threads: those check the thread first.
 SDL_threadID main_thread;
+bool in_pump;                      // the main thread is inside SDL_PumpEvents
+bool injecting;                    // the replay is queueing a recorded event
 int completed;                     // frames completed
 bool stopped;                      // the run ended at a frame's end (frame limit, hook, signal)
 bool failed;                       // a divergence was reported
@@ -48,8 +49,6 @@ void diverge(const std::string &m) {
     exit_value = 1;
     must_exit = 1;
 }
-
-bool arrives_from_system() { return in_pump.load() && SDL_ThreadID() == main_thread; }
 
 // ---------------------------------------------------------------- recording
 
@@ -77,7 +76,7 @@ const ClockSource record_clock = {record_ticks, record_wall, [](uint32_t ms) { i
 
 // Records what the system delivers, and what a replay being recorded queues.
 int SDLCALL record_watch(void *, SDL_Event *e) {
-    if (arrives_from_system() || injecting) pending_events.push_back(*e);
+    if (SDL_ThreadID() == main_thread && (in_pump || injecting)) pending_events.push_back(*e);
     return 0;
 }
 
@@ -197,7 +196,9 @@ void replay_sleep(uint32_t ms) {
 
 const ClockSource replay_clock = {replay_ticks, replay_wall, replay_sleep};
 
-int SDLCALL replay_filter(void *, SDL_Event *) { return injecting || !arrives_from_system(); }
+int SDLCALL replay_filter(void *, SDL_Event *) {
+    return SDL_ThreadID() != main_thread || injecting || !in_pump;
+}
 
 struct ModKey {
     SDL_Scancode scancode;
