@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "core/sysproc.h"
+#include "tools/image/asm_modules.h"
 #include "tools/lang/lang_compile.h"
 
 namespace {
@@ -118,6 +120,42 @@ TEST(LangErrors, DamagedSourceNeverCrashes) {
     EXPECT_NE(r.messages.find("nested too deeply"), std::string::npos);
     std::string blocks = "process main() " + std::string(5000, '{') + std::string(5000, '}');
     EXPECT_FALSE(compile(blocks, "t.orv", CompileOptions{}, r));
+}
+
+} // namespace
+
+namespace {
+
+// Every native function of every module can be called by name from the
+// language, with arguments of the kinds its signature names.
+TEST(LangNatives, EveryModuleFunctionCompilesWithItsSignature) {
+    std::string imports, calls;
+    std::vector<std::string> modules = orv::asm_all_modules();
+    for (const std::string &m : modules) imports += "import " + m + ";\n";
+    size_t count = 0;
+    for (const std::string &m : modules) {
+        const ModuleRecord *rec = orv::asm_module(m);
+        if (!rec || !rec->exported_functions) continue;
+        for (const ExportedFunction *f = rec->exported_functions; f->name; f++) {
+            std::string args;
+            for (const char *c = f->paramtypes; *c; c++) {
+                if (!args.empty()) args += ", ";
+                switch (*c) {
+                case 'F': args += "0.5"; break;
+                case 'S': args += "\"s\""; break;
+                case 'P': args += "&v"; break;
+                case 'V': args += "v"; c += 2; break;
+                default: args += "1"; break;
+                }
+            }
+            calls += "    " + std::string(f->name) + "(" + args + ");\n";
+            count++;
+        }
+    }
+    std::string source = imports + "int v;\nprocess main() {\n" + calls + "}\n";
+    CompileResult r;
+    EXPECT_TRUE(compile(source, "all.orv", CompileOptions{}, r)) << r.messages;
+    EXPECT_EQ(r.image.sysprocs.size(), count);
 }
 
 } // namespace

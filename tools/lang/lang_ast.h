@@ -16,6 +16,7 @@ namespace orv::lang {
 enum class N {
     // top level
     Import,      // text: module name
+    Embed,       // text: name the program opens; kids[0]: StrLit path (relative to the source)
     Const,       // text: name; kids[0]: value
     TypeDecl,    // text: name; kids: VarDecl members
     VarDecl,     // type; kids: Declarator; flags: scope (below)

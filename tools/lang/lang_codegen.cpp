@@ -41,8 +41,9 @@ std::string float_text(float f) {
     return s;
 }
 
-CodeGen::CodeGen(const std::vector<NodeP> &program, Diagnostics &diags, const std::string &source_name, bool debug)
-    : program_(program), diags_(diags), source_name_(source_name), debug_(debug) {}
+CodeGen::CodeGen(const std::vector<NodeP> &program, Diagnostics &diags, const std::string &source_name, bool debug,
+                 const std::string &base_dir)
+    : program_(program), diags_(diags), source_name_(source_name), debug_(debug), base_dir_(base_dir) {}
 
 void CodeGen::collect() {
     std::vector<std::string> imports;
@@ -168,10 +169,32 @@ std::string CodeGen::decl_text(const Node &decl, bool with_scalar_init) {
     return s + ";";
 }
 
+void CodeGen::note_process_var(const std::string &routine, const Node &n) {
+    std::string type = asm_upper(n.type.name);
+    if (n.type.pointers || !routines_.count(type)) return;
+    if (n.kind == N::Param) process_vars_[routine + ":" + asm_upper(n.text)] = type;
+    else
+        for (const NodeP &d : n.kids) process_vars_[routine + ":" + asm_upper(d->text)] = type;
+}
+
+// The process a variable of the current routine (or a global or local) was
+// declared with as its type, or null.
+const Routine *CodeGen::process_of(const std::string &name) {
+    std::string up = asm_upper(name);
+    for (const std::string &key : {(cur_ ? cur_->name : std::string()) + ":" + up, ":" + up}) {
+        auto it = process_vars_.find(key);
+        if (it != process_vars_.end()) return &routines_[it->second];
+    }
+    return nullptr;
+}
+
 void CodeGen::collect_privates(const Node &n, Routine &r, std::vector<std::string> &privates,
                                std::vector<std::string> &publics) {
     std::vector<const Node *> decls;
     find_decls(n, decls);
+    for (const NodeP &k : n.kids)
+        if (k->kind == N::Param) note_process_var(r.name, *k);
+    for (const Node *d : decls) note_process_var(r.name, *d);
     std::map<std::string, std::string> seen; // name -> declaration text
     for (const NodeP &k : n.kids)
         if (k->kind == N::Param) seen[asm_upper(k->text)] = "param";
@@ -200,6 +223,7 @@ bool CodeGen::layout(const std::vector<Line> &header) {
     for (const Line &l : header) text += l.text + "\n";
     std::vector<std::string> errors;
     AsmOptions options;
+    options.base_dir = base_dir_;
     if (assemble(text, source_name_, options, layout_, errors)) return true;
     map_asm_errors(errors, header);
     return false;
@@ -227,8 +251,11 @@ bool CodeGen::run(std::vector<Line> &out) {
     std::vector<Line> head;
     auto add = [&](std::vector<Line> &v, const std::string &t, Pos p) { v.push_back({t, p}); };
     if (debug_) add(head, ".source " + asm_quote(source_name_), Pos{1, 1});
-    for (const NodeP &n : program_)
+    for (const NodeP &n : program_) {
         if (n->kind == N::Import) add(head, ".import " + asm_lower(n->text), n->pos);
+        if (n->kind == N::Embed)
+            add(head, ".file " + asm_quote(n->text) + " from " + asm_quote(n->kids[0]->text), n->pos);
+    }
     auto block = [&](const char *name, const std::vector<const Node *> &decls, bool types) {
         if (decls.empty()) return;
         add(head, name, decls[0]->pos);
@@ -243,6 +270,8 @@ bool CodeGen::run(std::vector<Line> &out) {
         }
         add(head, ".end", decls[0]->pos);
     };
+    for (const Node *d : globals_) note_process_var("", *d);
+    for (const Node *d : locals_) note_process_var("", *d);
     block(".globals", types_, true);
     block(".globals", globals_, false);
     block(".locals", locals_, false);

@@ -56,6 +56,10 @@ struct Routine {
     size_t index = 0;      // into the image's processes
 };
 
+// A one-dimensional array of CHAR holds a text: strings are stored into it
+// and read from it.
+bool is_char_array(const TypeDesc &t);
+
 struct Line {
     std::string text;
     Pos pos;
@@ -63,7 +67,9 @@ struct Line {
 
 class CodeGen {
 public:
-    CodeGen(const std::vector<NodeP> &program, Diagnostics &diags, const std::string &source_name, bool debug);
+    // `base_dir`: the folder that paths of embedded files start from.
+    CodeGen(const std::vector<NodeP> &program, Diagnostics &diags, const std::string &source_name, bool debug,
+            const std::string &base_dir);
     // Assembly text of the whole program; empty with errors reported.
     bool run(std::vector<Line> &out);
 
@@ -121,6 +127,7 @@ private:
     Diagnostics &diags_;
     std::string source_name_;
     bool debug_;
+    std::string base_dir_;
 
     std::vector<std::string> modules_;            // imports with their dependencies
     std::map<std::string, Const> consts_;         // program constants, upper-case names
@@ -129,6 +136,11 @@ private:
     std::set<std::string> type_names_;            // program types, upper case
     std::vector<const Node *> types_, globals_, locals_;
     ImageModel layout_;                           // the header as the assembler laid it out
+    // Variables declared with a process as their type ("ship s;"): by
+    // "ROUTINE:NAME" ("" as the routine for globals and locals), the process.
+    std::map<std::string, std::string> process_vars_;
+    void note_process_var(const std::string &routine, const Node &decl_or_param);
+    const Routine *process_of(const std::string &name);
 
     // per routine
     Routine *cur_ = nullptr;

@@ -20,11 +20,13 @@ bool compile(const std::string &source, const std::string &file, const CompileOp
     std::vector<Line> lines;
     if (!diags.any()) {
         std::string name = options.recorded_name.empty() ? file : options.recorded_name;
-        CodeGen gen(program, diags, name, options.debug);
+        CodeGen gen(program, diags, name, options.debug, options.base_dir);
         if (gen.run(lines)) {
             for (const Line &l : lines) out.assembly += l.text + "\n";
             std::vector<std::string> errors;
-            if (!assemble(out.assembly, name, AsmOptions{}, out.image, errors))
+            AsmOptions asm_options;
+            asm_options.base_dir = options.base_dir;
+            if (!assemble(out.assembly, name, asm_options, out.image, errors))
                 for (const std::string &e : errors) diags.error(Pos{1, 1}, "internal error: " + e);
         }
     }
@@ -41,7 +43,12 @@ bool compile_file(const std::string &path, const CompileOptions &options, Compil
     }
     std::ostringstream ss;
     ss << in.rdbuf();
-    return compile(ss.str(), path, options, out);
+    CompileOptions with_dir = options;
+    if (with_dir.base_dir.empty()) {
+        size_t slash = path.rfind('/');
+        with_dir.base_dir = slash == std::string::npos ? "." : path.substr(0, slash);
+    }
+    return compile(ss.str(), path, with_dir, out);
 }
 
 } // namespace orv::lang

@@ -15,6 +15,9 @@ struct CompileOptions {
     // The source file name recorded in the image (default: the file name
     // given to compile).
     std::string recorded_name;
+    // The folder that paths of embedded files start from (compile_file: the
+    // source file's folder).
+    std::string base_dir;
 };
 
 struct CompileResult {

@@ -94,6 +94,8 @@ std::optional<Const> fold_float(const std::string &op, float a, float b) {
 
 } // namespace
 
+bool is_char_array(const TypeDesc &t) { return t.base[0] == TYPE_ARRAY && t.base[1] == TYPE_CHAR; }
+
 // The value of a constant expression, or nothing when it is not constant.
 std::optional<Const> CodeGen::fold(const Node &n) {
     switch (n.kind) {
@@ -470,6 +472,11 @@ void CodeGen::to_address(Place &p, Pos pos) {
 }
 
 VT CodeGen::load(Place &p, Pos pos) {
+    if (is_char_array(p.type)) { // its text as a string
+        to_address(p, pos);
+        emit("a2str 0", pos);
+        return VT{VK::String, {}};
+    }
     VT v = value_of(p.type);
     if (v.k == VK::None) {
         error(pos, p.type.base[0] == TYPE_ARRAY ? "an array is not a value; index it with [...]"
@@ -619,9 +626,17 @@ bool CodeGen::place(const Node &n, Place &p) {
                 return false;
             }
         }
-        // id.x: local x of the instance whose id is on the stack.
+        // id.x: local x of the instance whose id is on the stack, or its
+        // public x when the id's variable is declared with its process.
         std::string err;
         std::string up = asm_upper(n.text);
+        const Routine *proc = base.kind == N::Name ? process_of(base.text) : nullptr;
+        if (proc && decl_resolve_path(layout_, layout_.processes[proc->index].publics, up, p.offset, p.type, err)) {
+            p.how = Place::Remote;
+            p.block = "remote_public";
+            p.path.clear();
+            return true;
+        }
         if (!decl_resolve_path(layout_, layout_.locals, up, p.offset, p.type, err)) {
             error(n.pos, "there is no local variable named '" + n.text + "' (another instance's variables are its locals)");
             return false;

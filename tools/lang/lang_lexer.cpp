@@ -11,7 +11,7 @@ namespace orv::lang {
 namespace {
 
 const char *const KEYWORDS[] = {
-    "import", "const", "type",   "local", "public", "process", "function", "if",   "else",
+    "import", "embed", "const", "type",   "local", "public", "process", "function", "if",   "else",
     "while",  "for",   "loop",   "switch", "case",  "default", "break",    "continue",
     "return", "frame", "on",     "true",  "false",   "int",      "dword", "short",
     "word",   "byte",  "sbyte",  "char",  "float", "string",

@@ -98,7 +98,7 @@ private:
     void recover_top() {
         int braces = 0;
         while (!at_end()) {
-            if (braces == 0 && (is("process") || is("function") || is("import") || is("const") ||
+            if (braces == 0 && (is("process") || is("function") || is("import") || is("embed") || is("const") ||
                                 is("type") || is("local")))
                 return;
             if (is("{")) braces++;
@@ -144,6 +144,21 @@ private:
                 out.push_back(std::move(n));
             } while (accept(","));
             expect(";");
+        } else if (is("embed")) {
+            NodeP n = node(N::Embed);
+            i_++;
+            if (cur().kind != Tok::String) fail("expected the \"name\" of the embedded file here");
+            n->text = t_[i_++].text;
+            NodeP path = node(N::StrLit);
+            path->text = n->text;
+            if (cur().kind == Tok::Name && cur().text == "from") {
+                i_++;
+                if (cur().kind != Tok::String) fail("expected the \"path\" of the file to embed here");
+                path->text = t_[i_++].text;
+            }
+            n->add(std::move(path));
+            expect(";");
+            out.push_back(std::move(n));
         } else if (is("const")) {
             NodeP n = node(N::Const);
             i_++;

@@ -168,6 +168,12 @@ void CodeGen::statement(const Node &n) {
 }
 
 void CodeGen::store(Place &p, VT value, Pos pos) {
+    if (is_char_array(p.type)) {
+        if (value.k != VK::String) return error(pos, "a character array is assigned a string");
+        emit("str2a " + std::to_string(p.type.count[0] - 1), pos); // room for the NUL
+        emit("pop", pos);
+        return;
+    }
     VT target = value_of(p.type);
     if (target.k == VK::None) return error(pos, "only single values can be assigned, not whole arrays or structures");
     if (value.k == VK::None) return;
@@ -194,11 +200,25 @@ void CodeGen::assign(const Node &n) {
         {"&=", "varand"}, {"|=", "varor"}, {"^=", "varxor"}, {"<<=", "varrol"}, {">>=", "varror"},
     };
     const std::string &op = OPS.at(n.text);
+    if (is_char_array(p.type) && n.text == "+=") {
+        VT v = expr(*n.kids[1]);
+        if (v.k == VK::None || !convert(v, VT{VK::String, {}}, 0, n.kids[1]->pos, "joined")) return;
+        emit("stracat " + std::to_string(p.type.count[0]), n.pos);
+        emit("pop", n.pos);
+        return;
+    }
     if (target.k == VK::None || target.k == VK::Pointer)
         return error(n.pos, "'" + n.text + "' needs a number or string variable");
     if (target.k == VK::String && n.text != "+=") return error(n.pos, "a string can only be extended with '+='");
     if (target.k == VK::Float && op != "varadd" && op != "varsub" && op != "varmul" && op != "vardiv")
         return error(n.pos, "'" + n.text + "' does not apply to a float");
+    // Adding or subtracting a constant steps the variable in place.
+    auto step = fold(*n.kids[1]);
+    if ((op == "varadd" || op == "varsub") && step && step->k == VK::Int && (target.k == VK::Int || target.k == VK::Dword)) {
+        emit(std::string(op == "varadd" ? "inc" : "dec") + modifier(p.type) + " " + std::to_string(step->i), n.pos);
+        emit("pop", n.pos);
+        return;
+    }
     VT v = expr(*n.kids[1]);
     if (v.k == VK::None) return;
     if (!convert(v, target, 0, n.kids[1]->pos, target.k == VK::String ? "joined" : "combined")) return;
