@@ -1,12 +1,14 @@
-// Unrotated alpha blit of a 32 x 32 ARGB graph with per-pixel alpha (and
-// transparent pixels) into a 640 x 480 32-bit graph through gr_blit, the
-// engine function MAP_XPUT reaches. Prints blits per second; bench_pixman
-// runs the same composition with pixman.
+// Alpha blit of a 32 x 32 ARGB graph with per-pixel alpha (and transparent
+// pixels) into a 640 x 480 32-bit graph, the software path MAP_XPUT and
+// MAP_XPUTNP reach: unscaled (gr_blit), scaled to 150 % or turned by 30
+// degrees (gr_rotated_blit). Prints blits per second; bench_pixman runs the
+// same compositions with pixman.
 //
-//   bench_blit [blits]   (default 2000000)
+//   bench_blit [plain|scaled|rotated [blits]]   (default plain, 2000000)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "graphics/bitmap.h"
@@ -14,7 +16,9 @@
 #include "graphics/grbase.h"
 
 int main(int argc, char **argv) {
-    const long n = argc > 1 ? atol(argv[1]) : 2000000;
+    const char *mode = argc > 1 ? argv[1] : "plain";
+    const long n = argc > 2 ? atol(argv[2]) : 2000000;
+    const int angle = !strcmp(mode, "rotated") ? 30000 : 0, size = !strcmp(mode, "scaled") ? 150 : 100;
     gr_core_init();
     Graph *dest = bitmap_new(0, 640, 480, 32), *src = bitmap_new(0, 32, 32, 32);
     if (!dest || !src) return 1;
@@ -28,10 +32,11 @@ int main(int argc, char **argv) {
     auto t0 = std::chrono::steady_clock::now();
     for (long i = 0; i < n; i++) {
         int x = 16 + (int)(i * 37 % 600), y = 16 + (int)(i * 53 % 440);
-        gr_blit(dest, nullptr, x, y, 0, 255, 255, 255, src);
+        if (angle || size != 100) gr_rotated_blit(dest, nullptr, x, y, 0, angle, size, size, 255, 255, 255, src);
+        else gr_blit(dest, nullptr, x, y, 0, 255, 255, 255, src);
     }
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    printf("gr_blit 32x32 ARGB alpha onto 640x480: %.0f blits/s (%.1f ns/pixel)\n", n / s, s * 1e9 / (n * 1024.0));
+    printf("engine %s 32x32 ARGB alpha onto 640x480: %.0f blits/s\n", mode, n / s);
     bitmap_destroy(src);
     bitmap_destroy(dest);
     gr_core_finalize();

@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
+
 #include "graphics/colour.h"
 #include "graphics/palette.h"
 
@@ -174,6 +178,110 @@ template <int STEP> BLIT_INLINE void over32_rows_body(const BlitRows &walk) {
 
 BLIT_CLONES void over32_rows_forward(const BlitRows &w) { over32_rows_body<1>(w); }
 BLIT_CLONES void over32_rows_backward(const BlitRows &w) { over32_rows_body<-1>(w); }
+
+// A sampled span eight pixels at a time: the eight source pixels are
+// fetched one by one (from one source row when the span does not step
+// down the source, as scaled unturned draws never do), then composed
+// together.
+template <bool ONE_ROW> BLIT_INLINE void over32_span_body(const BlitSpan &walk) {
+    const BlitSpan w = walk;
+    uint32_t *__restrict dst = (uint32_t *)w.dst;
+    const uint8_t *row = w.src + (intptr_t)(w.v >> 16) * w.spitch;
+    int32_t u = w.u, v = w.v, i = 0;
+    auto at = [&](int32_t uu, int32_t vv) {
+        const uint8_t *r = ONE_ROW ? row : w.src + (intptr_t)(vv >> 16) * w.spitch;
+        return ((const uint32_t *)r)[uu >> 16];
+    };
+    for (; i + 8 <= w.count; i += 8) {
+        uint32_t fetched[8];
+        for (int k = 0; k < 8; k++, u += w.du, v += w.dv) fetched[k] = at(u, v);
+        v8u32 s, d;
+        memcpy(&s, fetched, sizeof s);
+        memcpy(&d, dst + i, sizeof d);
+        over32_x8(s, d);
+        memcpy(dst + i, &d, sizeof d);
+    }
+    for (; i < w.count; i++, u += w.du, v += w.dv) dst[i] = over32<BLIT_OP_KEY>(at(u, v), dst[i]);
+}
+
+BLIT_CLONES void over32_span_fetched(const BlitSpan &w) {
+    if (w.dv == 0) over32_span_body<true>(w);
+    else over32_span_body<false>(w);
+}
+
+#if defined(__x86_64__) && !defined(__clang__)
+#define BLIT_GATHER 1
+// The same span with the eight fetches done by one AVX2 gather: source
+// pixel offsets (row * pitch in pixels + column) fit 32 bits, as sources
+// are below 32768 pixels a side.
+__attribute__((target("avx2"))) void over32_span_gather(const BlitSpan &walk) {
+    const BlitSpan w = walk;
+    uint32_t *__restrict dst = (uint32_t *)w.dst;
+    const int *base = (const int *)w.src;
+    const int pitch = (int)(w.spitch / 4);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(w.u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(w.du)));
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(w.v), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(w.dv)));
+    const __m256i step_u = _mm256_set1_epi32(w.du * 8), step_v = _mm256_set1_epi32(w.dv * 8);
+    const __m256i pitch8 = _mm256_set1_epi32(pitch);
+    int32_t i = 0;
+    for (; i + 8 <= w.count; i += 8) {
+        __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), pitch8), _mm256_srai_epi32(u, 16));
+        __m256i px = _mm256_i32gather_epi32(base, at, 4);
+        v8u32 s, d;
+        memcpy(&s, &px, sizeof s);
+        memcpy(&d, dst + i, sizeof d);
+        over32_x8(s, d);
+        memcpy(dst + i, &d, sizeof d);
+        u = _mm256_add_epi32(u, step_u);
+        v = _mm256_add_epi32(v, step_v);
+    }
+    int32_t uu = w.u + i * w.du, vv = w.v + i * w.dv;
+    for (; i < w.count; i++, uu += w.du, vv += w.dv)
+        dst[i] = over32<BLIT_OP_KEY>((uint32_t)base[(intptr_t)(vv >> 16) * pitch + (uu >> 16)], dst[i]);
+}
+
+__attribute__((target("avx2"))) void sample_row_gather(const uint32_t *row, int32_t u0, int32_t du, int32_t count,
+                                                     uint32_t *out) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(u0), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(du)));
+    const __m256i step = _mm256_set1_epi32(du * 8);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8, u = _mm256_add_epi32(u, step))
+        _mm256_storeu_si256((__m256i *)(out + i), _mm256_i32gather_epi32((const int *)row, _mm256_srai_epi32(u, 16), 4));
+    for (int32_t uu = u0 + i * du; i < count; i++, uu += du) out[i] = row[uu >> 16];
+}
+
+const bool has_avx2 = __builtin_cpu_supports("avx2");
+#endif
+
+// Samples one source row at columns u >> 16, (u + du) >> 16, ...
+void sample_row(const uint32_t *row, int32_t u, int32_t du, int32_t count, uint32_t *out) {
+#ifdef BLIT_GATHER
+    if (has_avx2) return sample_row_gather(row, u, du, count, out);
+#endif
+    for (int32_t i = 0; i < count; i++, u += du) out[i] = row[u >> 16];
+}
+
+// A span that stays on one source row composes from the samples of that
+// row, taken once for every destination row that samples it alike (the
+// rows of a scaled unturned draw).
+void over32_span(const BlitSpan &w, SpanSamples *cache) {
+    if (cache && w.dv == 0 && w.count <= SpanSamples::MAX) {
+        const uint32_t *row = (const uint32_t *)(w.src + (intptr_t)(w.v >> 16) * w.spitch);
+        SpanSamples &s = *cache;
+        if (s.row != row || s.u != w.u || s.du != w.du || s.count != w.count) {
+            sample_row(row, w.u, w.du, w.count, s.px);
+            s.row = row, s.u = w.u, s.du = w.du, s.count = w.count;
+        }
+        const BlitRows rows = {w.dst, (const uint8_t *)s.px, 0, w.count, 1, 0, 0};
+        return over32_rows_forward(rows);
+    }
+#ifdef BLIT_GATHER
+    if (has_avx2 && w.spitch % 4 == 0) return over32_span_gather(w);
+#endif
+    over32_span_fetched(w);
+}
 #endif
 
 // The new destination pixel for source s.
@@ -228,6 +336,9 @@ template <int DD, int SD, int OP, int STEP> void row_loop(const BlitRows &walk, 
 }
 
 template <int DD, int SD, int OP> void span_loop(const BlitSpan &walk, const BlitState &state) {
+#ifdef BLIT_VECTORS
+    if constexpr (DD == 32 && SD == 32 && OP == BLIT_OP_KEY) return over32_span(walk, state.samples);
+#endif
     const BlitSpan w = walk;
     const BlitState st = state;
     Px<DD> *__restrict dst = (Px<DD> *)w.dst;

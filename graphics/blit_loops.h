@@ -20,6 +20,15 @@ enum BlitOp {
     BLIT_OP_COUNT
 };
 
+// Source pixels a span loop sampled last (one source row at columns
+// u >> 16, (u + du) >> 16, ...), kept for the next spans of the same draw.
+struct SpanSamples {
+    static constexpr int32_t MAX = 1024;
+    const uint32_t *row = nullptr;
+    int32_t u = 0, du = 0, count = 0;
+    uint32_t px[MAX];
+};
+
 // Per-blit state the loops read.
 struct BlitState {
     const uint32_t *colorequiv;   // 8-bit source index -> ARGB8888 (256 entries)
@@ -27,6 +36,7 @@ struct BlitState {
     uint32_t colour;              // 1-bit sources: the drawing colour in the destination's depth
     int32_t bit0;                 // 1-bit sources: bit offset of row pixel 0 (always 0 today)
     uint16_t *op8;                // 8-bit blends: memo [s * 256 + d], 0xffff unknown
+    SpanSamples *samples;         // span loops may keep samples here (none: they keep nothing)
 };
 
 // A rectangle walk: `rows` rows of `count` pixels. Source pixel i of a row

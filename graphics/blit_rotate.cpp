@@ -65,19 +65,35 @@ void transform_corners(const Graph *g, int x, int y, int flags, int angle, int s
     }
 }
 
+// The last interpolation a / b of a row loop: both sides of an unturned
+// draw interpolate the same numbers on every row, and every row of it the
+// same span, so the second division is answered from here. Exact: the same
+// operands give the same quotient.
+struct Quotient {
+    double num = 0, den = 0, out = 0;
+    double of(double a, double b) {
+        if (a != num || b != den) num = a, den = b, out = a / b;
+        return out;
+    }
+};
+
 // One edge of a chain, walked a row at a time.
 struct Edge {
     const Corner *a, *b;
     int64_t n;   // rows covered
-    void at(int64_t k, int64_t *x, double *u, double *v) const {
+    void at(int64_t k, int64_t *x, double *u, double *v, Quotient &q) const {
         if (n == 0) {
             *x = a->x / 1000, *u = a->u, *v = a->v;
             return;
         }
         k = std::min(k, n);
-        *x = a->x / 1000 + (int64_t)((__int128)k * ((b->x - a->x) / 1000) / n);
-        *u = a->u + k * (b->u - a->u) / (double)n;
-        *v = a->v + k * (b->v - a->v) / (double)n;
+        const int64_t dx = (b->x - a->x) / 1000;
+        // Narrow products (every on-screen edge) divide in 64 bits; edges
+        // along an axis (every unturned draw) need no division at all.
+        const bool narrow = k < (INT64_C(1) << 31) && dx < (INT64_C(1) << 31) && dx > -(INT64_C(1) << 31);
+        *x = a->x / 1000 + (dx == 0 ? 0 : narrow ? k * dx / n : (int64_t)((__int128)k * dx / n));
+        *u = b->u == a->u ? a->u : a->u + q.of(k * (b->u - a->u), (double)n);
+        *v = b->v == a->v ? a->v : a->v + q.of(k * (b->v - a->v), (double)n);
     }
 };
 
@@ -87,10 +103,10 @@ struct Edge {
 struct Chain {
     Edge edges[3];
     int count;
-    void at(int64_t k, int64_t *x, double *u, double *v) const {
+    void at(int64_t k, int64_t *x, double *u, double *v, Quotient &q) const {
         int i = 0;
         while (i < count - 1 && k >= edges[i].n) k -= edges[i].n, i++;
-        edges[i].at(k, x, u, v);
+        edges[i].at(k, x, u, v, q);
     }
 };
 
@@ -133,6 +149,8 @@ void blit_rotated_soft(Graph *dest, const Region *clip, int x, int y, int flags,
                        int size_y, Graph *graph) {
     BlitJob job;
     if (!blit_prepare(&job, dest, clip, flags, graph)) return;
+    SpanSamples samples;
+    job.state.samples = &samples;
     if (graph->width >= 32768 || graph->height >= 32768) return;  // beyond 16.16 source coordinates
     double c[4][2];
     bool swap_u, swap_v;
@@ -163,11 +181,12 @@ void blit_rotated_soft(Graph *dest, const Region *clip, int x, int y, int flags,
     const double lo = 1.0 / 65536;
     const int bpp = dest->format->depth / 8;
     int64_t from = std::max<int64_t>(top, job.y0), to = std::min<int64_t>(bottom - 1, job.y1);
+    Quotient q, qu, qv;
     for (int64_t row = from; row <= to; row++) {
         int64_t l, r;
         double lu, lv, ru, rv;
-        lc.at(row - top, &l, &lu, &lv);
-        rc.at(row - top, &r, &ru, &rv);
+        lc.at(row - top, &l, &lu, &lv, q);
+        rc.at(row - top, &r, &ru, &rv, q);
         if (l < job.x0 && l < r) {
             double t = (double)(job.x0 - l) / (double)(r - l);
             lu += t * (ru - lu), lv += t * (rv - lv), l = job.x0;
@@ -185,8 +204,8 @@ void blit_rotated_soft(Graph *dest, const Region *clip, int x, int y, int flags,
         span.spitch = graph->pitch;
         span.count = (int32_t)(r - l + 1);
         span.u = (int32_t)(lu * 65536), span.v = (int32_t)(lv * 65536);
-        span.du = (int32_t)((ru - lu) * 65536 / (double)(r - l));
-        span.dv = (int32_t)((rv - lv) * 65536 / (double)(r - l));
+        span.du = ru == lu ? 0 : (int32_t)qu.of((ru - lu) * 65536, (double)(r - l));
+        span.dv = rv == lv ? 0 : (int32_t)qv.of((rv - lv) * 65536, (double)(r - l));
         job.loops->span(span, job.state);
     }
     blit_mark_written(dest);
