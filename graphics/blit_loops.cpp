@@ -4,6 +4,7 @@
 // straight function of (source, destination) the compiler can vectorise.
 #include "graphics/blit_loops.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -241,43 +242,38 @@ __attribute__((target("avx2"))) void over32_span_gather(const BlitSpan &walk) {
         dst[i] = over32<BLIT_OP_KEY>((uint32_t)base[(intptr_t)(vv >> 16) * pitch + (uu >> 16)], dst[i]);
 }
 
-__attribute__((target("avx2"))) void sample_row_gather(const uint32_t *row, int32_t u0, int32_t du, int32_t count,
-                                                     uint32_t *out) {
+// A span on one source row that steps at most one source pixel a
+// destination pixel (a draw at 100 % or larger, unturned): the eight
+// samples of eight destination pixels lie among eight consecutive source
+// pixels, so one load and one permutation take them.
+__attribute__((target("avx2"))) void over32_span_widened(const BlitSpan &walk) {
+    const BlitSpan w = walk;
+    uint32_t *__restrict dst = (uint32_t *)w.dst;
+    const uint32_t *row = (const uint32_t *)(w.src + (intptr_t)(w.v >> 16) * w.spitch);
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(u0), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(du)));
-    const __m256i step = _mm256_set1_epi32(du * 8);
-    int32_t i = 0;
-    for (; i + 8 <= count; i += 8, u = _mm256_add_epi32(u, step))
-        _mm256_storeu_si256((__m256i *)(out + i), _mm256_i32gather_epi32((const int *)row, _mm256_srai_epi32(u, 16), 4));
-    for (int32_t uu = u0 + i * du; i < count; i++, uu += du) out[i] = row[uu >> 16];
+    const __m256i offsets = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(w.du));
+    int32_t u = w.u, i = 0;
+    for (; w.swidth >= 8 && i + 8 <= w.count; i += 8, u += 8 * w.du) {
+        // The eight source pixels loaded end at the row's end at the latest.
+        const int32_t first = std::min(u >> 16, w.swidth - 8);
+        __m256i at = _mm256_sub_epi32(_mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(u), offsets), 16),
+                                      _mm256_set1_epi32(first));
+        __m256i px = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i *)(row + first)), at);
+        v8u32 s, d;
+        memcpy(&s, &px, sizeof s);
+        memcpy(&d, dst + i, sizeof d);
+        over32_x8(s, d);
+        memcpy(dst + i, &d, sizeof d);
+    }
+    for (; i < w.count; i++, u += w.du) dst[i] = over32<BLIT_OP_KEY>(row[u >> 16], dst[i]);
 }
 
 const bool has_avx2 = __builtin_cpu_supports("avx2");
 #endif
 
-// Samples one source row at columns u >> 16, (u + du) >> 16, ...
-void sample_row(const uint32_t *row, int32_t u, int32_t du, int32_t count, uint32_t *out) {
+void over32_span(const BlitSpan &w) {
 #ifdef BLIT_GATHER
-    if (has_avx2) return sample_row_gather(row, u, du, count, out);
-#endif
-    for (int32_t i = 0; i < count; i++, u += du) out[i] = row[u >> 16];
-}
-
-// A span that stays on one source row composes from the samples of that
-// row, taken once for every destination row that samples it alike (the
-// rows of a scaled unturned draw).
-void over32_span(const BlitSpan &w, SpanSamples *cache) {
-    if (cache && w.dv == 0 && w.count <= SpanSamples::MAX) {
-        const uint32_t *row = (const uint32_t *)(w.src + (intptr_t)(w.v >> 16) * w.spitch);
-        SpanSamples &s = *cache;
-        if (s.row != row || s.u != w.u || s.du != w.du || s.count != w.count) {
-            sample_row(row, w.u, w.du, w.count, s.px);
-            s.row = row, s.u = w.u, s.du = w.du, s.count = w.count;
-        }
-        const BlitRows rows = {w.dst, (const uint8_t *)s.px, 0, w.count, 1, 0, 0};
-        return over32_rows_forward(rows);
-    }
-#ifdef BLIT_GATHER
+    if (has_avx2 && w.dv == 0 && w.du >= 0 && w.du <= 65536) return over32_span_widened(w);
     if (has_avx2 && w.spitch % 4 == 0) return over32_span_gather(w);
 #endif
     over32_span_fetched(w);
@@ -337,7 +333,7 @@ template <int DD, int SD, int OP, int STEP> void row_loop(const BlitRows &walk, 
 
 template <int DD, int SD, int OP> void span_loop(const BlitSpan &walk, const BlitState &state) {
 #ifdef BLIT_VECTORS
-    if constexpr (DD == 32 && SD == 32 && OP == BLIT_OP_KEY) return over32_span(walk, state.samples);
+    if constexpr (DD == 32 && SD == 32 && OP == BLIT_OP_KEY) return over32_span(walk);
 #endif
     const BlitSpan w = walk;
     const BlitState st = state;

@@ -20,15 +20,6 @@ enum BlitOp {
     BLIT_OP_COUNT
 };
 
-// Source pixels a span loop sampled last (one source row at columns
-// u >> 16, (u + du) >> 16, ...), kept for the next spans of the same draw.
-struct SpanSamples {
-    static constexpr int32_t MAX = 1024;
-    const uint32_t *row = nullptr;
-    int32_t u = 0, du = 0, count = 0;
-    uint32_t px[MAX];
-};
-
 // Per-blit state the loops read.
 struct BlitState {
     const uint32_t *colorequiv;   // 8-bit source index -> ARGB8888 (256 entries)
@@ -36,7 +27,6 @@ struct BlitState {
     uint32_t colour;              // 1-bit sources: the drawing colour in the destination's depth
     int32_t bit0;                 // 1-bit sources: bit offset of row pixel 0 (always 0 today)
     uint16_t *op8;                // 8-bit blends: memo [s * 256 + d], 0xffff unknown
-    SpanSamples *samples;         // span loops may keep samples here (none: they keep nothing)
 };
 
 // A rectangle walk: `rows` rows of `count` pixels. Source pixel i of a row
@@ -56,6 +46,7 @@ struct BlitSpan {
     uint8_t *dst;
     const uint8_t *src;      // source pixel (0, 0)
     intptr_t spitch;
+    int32_t swidth;          // source pixels a row (columns from 0 to swidth - 1 may be read)
     int32_t count;
     int32_t u, v, du, dv;
 };

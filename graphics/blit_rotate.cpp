@@ -149,8 +149,6 @@ void blit_rotated_soft(Graph *dest, const Region *clip, int x, int y, int flags,
                        int size_y, Graph *graph) {
     BlitJob job;
     if (!blit_prepare(&job, dest, clip, flags, graph)) return;
-    SpanSamples samples;
-    job.state.samples = &samples;
     if (graph->width >= 32768 || graph->height >= 32768) return;  // beyond 16.16 source coordinates
     double c[4][2];
     bool swap_u, swap_v;
@@ -182,7 +180,34 @@ void blit_rotated_soft(Graph *dest, const Region *clip, int x, int y, int flags,
     const int bpp = dest->format->depth / 8;
     int64_t from = std::max<int64_t>(top, job.y0), to = std::min<int64_t>(bottom - 1, job.y1);
     Quotient q, qu, qv;
+    // An unturned draw (an axis-aligned rectangle, its left chain the edge
+    // from the top-left to the bottom-left corner) gives every row the span
+    // of the first one but for the row and v, which the left edge's
+    // interpolation gives as it gives it on the general path.
+    const bool axis = k[0].y == k[1].y && k[2].y == k[3].y && k[0].x == k[2].x && k[1].x == k[3].x &&
+                      k[0].x < k[1].x && k[0].y < k[2].y;
+    const int64_t axis_rows = (k[2].y - k[0].y) / 1000;
+    bool have_first = false;
+    BlitSpan first{};
+    // Rows are set up a batch at a time and then drawn, so that the
+    // arithmetic of consecutive rows overlaps.
+    constexpr int BATCH = 64;
+    BlitSpan spans[BATCH];
+    int ready = 0;
     for (int64_t row = from; row <= to; row++) {
+        if (ready == BATCH) {
+            for (int i = 0; i < ready; i++) job.loops->span(spans[i], job.state);
+            ready = 0;
+        }
+        if (axis && have_first) {
+            const int64_t kk = std::min(row - top, axis_rows);
+            double v = vb == vt ? vt : vt + q.of(kk * (vb - vt), (double)axis_rows);
+            BlitSpan &span = spans[ready++];
+            span = first;
+            span.dst = first.dst + (row - from) * dest->pitch;
+            span.v = (int32_t)(std::clamp(v, lo, h - lo) * 65536);
+            continue;
+        }
         int64_t l, r;
         double lu, lv, ru, rv;
         lc.at(row - top, &l, &lu, &lv, q);
@@ -198,15 +223,17 @@ void blit_rotated_soft(Graph *dest, const Region *clip, int x, int y, int flags,
         if (!(l < r)) continue;
         lu = std::clamp(lu, lo, w - lo), ru = std::clamp(ru, lo, w - lo);
         lv = std::clamp(lv, lo, h - lo), rv = std::clamp(rv, lo, h - lo);
-        BlitSpan span;
+        BlitSpan &span = spans[ready++];
         span.dst = (uint8_t *)dest->data + row * dest->pitch + l * bpp;
         span.src = job.src;
         span.spitch = graph->pitch;
+        span.swidth = (int32_t)graph->width;
         span.count = (int32_t)(r - l + 1);
         span.u = (int32_t)(lu * 65536), span.v = (int32_t)(lv * 65536);
         span.du = ru == lu ? 0 : (int32_t)qu.of((ru - lu) * 65536, (double)(r - l));
         span.dv = rv == lv ? 0 : (int32_t)qv.of((rv - lv) * 65536, (double)(r - l));
-        job.loops->span(span, job.state);
+        if (row == from) first = span, have_first = true;
     }
+    for (int i = 0; i < ready; i++) job.loops->span(spans[i], job.state);
     blit_mark_written(dest);
 }
