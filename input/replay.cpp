@@ -438,14 +438,14 @@ bool replay_setup(const ReplaySetup &s, std::vector<std::string> &args, std::str
         err = "--replay-fast needs --replay";
         return false;
     }
+    if (s.record || s.replay) run_options.synchronous_loads = true;
+    if (s.replay && !setup_replay(s, args, err)) return false;
     if (s.frame_hash) {
         if (!frame_hash_open(s.frame_hash, s.replay != nullptr, err)) return false;
         hashing = true;
         run_options.capture_frames = true;
         atexit(hash_at_exit);
     }
-    if (s.record || s.replay) run_options.synchronous_loads = true;
-    if (s.replay && !setup_replay(s, args, err)) return false;
     if (s.record && !setup_record(s.record, args, err)) return false;
     if (s.frame_hash || s.replay || s.record) run_options.frame_end = frame_end;
     return true;
