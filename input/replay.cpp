@@ -20,9 +20,14 @@
 
 namespace {
 
-// Platform default of the 48-bit generator: srand48 with this seed leaves
-// it as a run that never seeds it.
-constexpr long DEFAULT_SEED = 0x1234ABCD;
+// The 48-bit state of the random generator in a run that never seeds it.
+constexpr uint64_t DEFAULT_SEED = 0;
+
+// Sets the generator's whole 48-bit state (and its default multiplier).
+void start_random(uint64_t state) {
+    unsigned short x[3] = {(unsigned short)state, (unsigned short)(state >> 16), (unsigned short)(state >> 32)};
+    seed48(x);
+}
 
 enum class Mode { LIVE, RECORD, REPLAY };
 
@@ -384,7 +389,7 @@ bool setup_record(const char *path, const std::vector<std::string> &args, std::s
     header.os_id = os ? os : "";
     header.seed = mode == Mode::REPLAY && rec.has_seed ? rec.seed : DEFAULT_SEED;
     write(replay_header_text(header));
-    srand48(header.seed);
+    start_random(header.seed);
     inner = clock_set_source(&record_clock);
     SDL_AddEventWatch(record_watch, nullptr);
     pending.number = 1;
@@ -401,7 +406,7 @@ bool setup_replay(const ReplaySetup &s, std::vector<std::string> &args, std::str
         if (rec.os_id_set) setenv("OS_ID", rec.os_id.c_str(), 1);
         else unsetenv("OS_ID");
     }
-    srand48(rec.has_seed ? rec.seed : DEFAULT_SEED);
+    start_random(rec.has_seed ? rec.seed : DEFAULT_SEED);
     if (!start_events(err) || !attach_pads(err)) return false;
     SDL_SetEventFilter(replay_filter, nullptr);
     keystate = replay_keys;

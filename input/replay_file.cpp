@@ -40,10 +40,10 @@ struct Reader {
         }
         if (w == "seed") {
             long long v;
-            if (l.words.size() != 2 || !replay_int(l.words[1], v) || v < -2147483648LL || v > 4294967295LL)
-                return fail("'seed' takes one number");
+            if (l.words.size() != 2 || !replay_int(l.words[1], v) || v < 0 || v >= (1LL << 48))
+                return fail("'seed' takes one number from 0 to 2^48 - 1");
             rec.has_seed = true;
-            rec.seed = (long)v;
+            rec.seed = (uint64_t)v;
             return true;
         }
         // pad "NAME" axes=N buttons=N hats=N

@@ -39,7 +39,7 @@ struct Recording {
     bool os_id_set = false;            // OS_ID was set (else unset)
     std::string os_id;
     bool has_seed = false;
-    long seed = 0;
+    uint64_t seed = 0;                 // the random generator's 48-bit state at start
     std::vector<ReplayPad> pads;
     std::vector<ReplayFrame> frames;   // numbers increasing
     ReplayEnd end = ReplayEnd::NONE;

@@ -109,7 +109,7 @@ TEST(ReplayFile, RecordedHeaderAndFramesReadBack) {
     header.args = {"main.dcb", "two words", "q\"uote"};
     header.os_id_set = true;
     header.os_id = "7";
-    header.seed = 42;
+    header.seed = 0xFFFFFFFFFFFFULL;
     ReplayFrame f;
     f.number = 3;
     f.clock = {1000, 1040};
@@ -124,7 +124,7 @@ TEST(ReplayFile, RecordedHeaderAndFramesReadBack) {
     EXPECT_EQ(r.args, header.args);
     EXPECT_TRUE(r.os_id_set);
     EXPECT_EQ(r.os_id, "7");
-    EXPECT_EQ(r.seed, 42);
+    EXPECT_EQ(r.seed, 0xFFFFFFFFFFFFULL);
     ASSERT_EQ(r.pads.size(), 1u);
     EXPECT_EQ(r.pads[0].name, "Pad \"1\"");
     EXPECT_EQ(r.pads[0].buttons, 15);
@@ -169,6 +169,7 @@ TEST(ReplayFile, BadFilesAreRefusedWithTheirFault) {
         {ok + "frame 1\nhash 12\n", "16 hexadecimal digits"},
         {ok + "frame 3\nend 2 exit\n", "the end comes before frame 3"},
         {ok + "end 2 crash\n", "'exit' or 'stop'"},
+        {ok + "seed 281474976710656\n", "'seed' takes one number from 0 to 2^48 - 1"},
         {ok + "end 2 stop\nframe 3\n", "t:3: text after the end line"},
     };
     for (const auto &c : cases) {
