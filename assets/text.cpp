@@ -27,7 +27,7 @@
 #include "core/sysproc.h"
 #include "core/fixup.h"
 
-extern DlVarFixup libtext_globals_fixup[];
+FixupRows text_vars;
 
 uint32_t fntcolor8 = 255, fntcolor16 = 0xFFFF, fntcolor32 = 0xFFFFFFFF;
 
@@ -35,7 +35,7 @@ namespace {
 
 // text_flags, the blit flags of every glyph (0 while the program has not bound it).
 int text_flags_value() {
-    return fixup_global<int32_t>(libtext_globals_fixup[1], 0);
+    return fixup_global<int32_t>(text_vars[TEXT_VAR_FLAGS], 0);
 }
 
 // Glyph index of character c; -1 when the font's charset has no mapping.

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "core/fixup.h"
+
 struct Graph;
 struct Region;
 struct RenderObject;
@@ -80,3 +82,9 @@ const char *gr_text_display(TextObject *t);
 
 // Back to the initial state: no texts, white colour (tests, finalisation).
 void gr_text_reset();
+
+// The program globals text drawing reads, in this row order (bound by
+// libtext's binding): text_z, the depth of new text objects (-256 while
+// unbound), and text_flags, the blit flags of every glyph (0).
+enum TextVar { TEXT_VAR_Z, TEXT_VAR_FLAGS, TEXT_VAR_COUNT };
+extern FixupRows text_vars;

@@ -16,7 +16,6 @@
 #include "graphics/pixel_format.h"
 #include "render/render_object.h"
 
-extern DlVarFixup libtext_globals_fixup[];
 
 TextObject texts[TEXT_SLOTS];
 int text_count = 0;
@@ -29,7 +28,7 @@ char scratch[SCRATCH];
 
 // text_z, the depth of texts made without one (-256 until the program binds it).
 int text_z_value() {
-    return fixup_global<int32_t>(libtext_globals_fixup[0], -256);
+    return fixup_global<int32_t>(text_vars[TEXT_VAR_Z], -256);
 }
 
 // Bytes of the variable a kind reads for its change test (0: always changed).

@@ -74,3 +74,36 @@ inline VarRef<T> fixup_local_ref(const Instance *r, const DlVarFixup &f, T *scra
     if (fixup_local_bound(f, sizeof(T))) return instance_local<T>(r, f.data);
     return VarRef<T>(scratch);
 }
+
+// The rows of a module's fixup table that an engine subsystem reads, indexed
+// by the subsystem's own row enum. The module's binding points `rows` at its
+// table when it initialises; until then (and in tests that bind nothing)
+// every row reads as unbound. The engine never names a module's table.
+struct FixupRows {
+    const DlVarFixup *rows = nullptr;
+    const DlVarFixup &operator[](int i) const {
+        static const DlVarFixup unbound{nullptr, 0, -1, -1};
+        return rows ? rows[i] : unbound;
+    }
+};
+
+// Compile-time check for a fixup table written as an X-macro list of
+// (row enum, variable name): every row enum equals its position and the
+// list has exactly `count` rows, so names and rows cannot drift apart.
+constexpr bool fixup_rows_in_order(const int *rows, int n, int count) {
+    if (n != count) return false;
+    for (int i = 0; i < n; i++)
+        if (rows[i] != i) return false;
+    return true;
+}
+#define ORV_FIXUP_ROW(row, name) {name, 0, -1, -1},
+#define ORV_FIXUP_ROW_ENUM(row, name) row,
+// Defines `table` from LIST(X) (X(row, "name") entries) and checks it
+// against the enum's `count`.
+#define ORV_FIXUP_TABLE(table, LIST, count)                                              \
+    DlVarFixup table[] = {LIST(ORV_FIXUP_ROW){nullptr, 0, -1, -1}};                      \
+    namespace {                                                                          \
+    constexpr int table##_rows[] = {LIST(ORV_FIXUP_ROW_ENUM)};                           \
+    static_assert(fixup_rows_in_order(table##_rows, (int)(sizeof table##_rows / sizeof(int)), count), \
+                  #table ": rows and names disagree");                                   \
+    }

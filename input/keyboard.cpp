@@ -7,8 +7,6 @@
 #include "core/c_type.h"
 #include "core/fixup.h"
 
-extern DlVarFixup libkey_globals_fixup[];
-
 const Uint8 *keystate;
 
 Hotkey *hotkey_list;
@@ -18,23 +16,18 @@ int hotkey_allocated;
 KeyQueueEntry key_queue[KEY_QUEUE_SIZE];
 int key_queue_read, key_queue_write;
 
-HandlerHook libkey_handler_hooks[] = {
-    {4900, key_handler},
-    {0, nullptr},
-};
+FixupRows key_vars;
 
 namespace {
 
 bool started_video = false;
 
-// libkey_globals_fixup rows.
-enum { G_SHIFT_STATUS, G_ASCII, G_SCAN_CODE };
 
 // A bound global word, or a scratch word while unbound, so that the
 // handler runs the same either way.
-VarInt global(int row) {
-    static int32_t scratch[3];
-    return fixup_global_ref<int32_t>(libkey_globals_fixup[row], &scratch[row]);
+VarInt global(KeyVar row) {
+    static int32_t scratch[KEY_VAR_COUNT];
+    return fixup_global_ref<int32_t>(key_vars[row], &scratch[row]);
 }
 
 struct StatBit {
@@ -74,10 +67,10 @@ bool run_hotkeys(const SDL_Keysym &k) {
 // The held key keeps scan_code and ascii only while a scancode of its
 // chain is down.
 void release_check() {
-    const VarInt scan_code = global(G_SCAN_CODE);
+    const VarInt scan_code = global(KEY_VAR_SCAN_CODE);
     if (scan_code != 0 && key_is_down(scan_code)) return;
     scan_code = 0;
-    global(G_ASCII) = 0;
+    global(KEY_VAR_ASCII) = 0;
 }
 
 }  // namespace
@@ -134,20 +127,20 @@ void key_handler(void) {
             queue_push(c, code);
             continue;
         }
-        global(G_SCAN_CODE) = code;
-        global(G_ASCII) = c;
+        global(KEY_VAR_SCAN_CODE) = code;
+        global(KEY_VAR_ASCII) = c;
         taken = true;
     }
     if (!taken && !queue_empty()) {
         const KeyQueueEntry &q = key_queue[key_queue_read];
-        global(G_ASCII) = q.ascii;
-        global(G_SCAN_CODE) = q.scan_code;
+        global(KEY_VAR_ASCII) = q.ascii;
+        global(KEY_VAR_SCAN_CODE) = q.scan_code;
         key_queue_read = (key_queue_read + 1) % KEY_QUEUE_SIZE;
     }
-    global(G_SHIFT_STATUS) = key_shift_status(m);
+    global(KEY_VAR_SHIFT_STATUS) = key_shift_status(m);
 }
 
-void libkey_module_initialize(void) {
+void key_init(void) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         started_video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (!started_video)
@@ -157,7 +150,7 @@ void libkey_module_initialize(void) {
     if (!keystate) keystate = SDL_GetKeyboardState(nullptr);
 }
 
-void libkey_module_finalize(void) {
+void key_shutdown(void) {
     key_map_free();
     if (started_video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     started_video = false;

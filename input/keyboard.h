@@ -14,6 +14,7 @@
 
 #include <SDL.h>
 
+#include "core/fixup.h"
 #include "core/sysproc.h"
 
 constexpr int KEY_CODES = 127;           // key codes 0..126
@@ -78,13 +79,16 @@ int key_character(SDL_Keycode sym, int sdl_mod);
 // globals scan_code, ascii and shift_status.
 void key_handler(void);
 
-// Module entries: start SDL's video subsystem unless it runs, build the key
-// map, take SDL's keyboard state; the finaliser frees the chains and stops
-// the video subsystem if the initialiser started it.
-void libkey_module_initialize(void);
-void libkey_module_finalize(void);
+// The program globals the key handler writes, in this row order (bound by
+// libkey's binding; unbound rows write to private words).
+enum KeyVar { KEY_VAR_SHIFT_STATUS, KEY_VAR_ASCII, KEY_VAR_SCAN_CODE, KEY_VAR_COUNT };
+extern FixupRows key_vars;
 
-extern HandlerHook libkey_handler_hooks[];
+// Starts SDL's video subsystem unless it runs, builds the key map and takes
+// SDL's keyboard state; key_shutdown frees the chains and stops the video
+// subsystem if key_init started it.
+void key_init(void);
+void key_shutdown(void);
 
 // Test support: empty the key queue and the hot-key list.
 void key_reset(void);

@@ -10,12 +10,7 @@
 #include "render/render_object.h"
 #include "render/video.h"
 
-extern DlVarFixup libmouse_globals_fixup[];
-
-HandlerHook libmouse_handler_hooks[] = {
-    {4800, mouse_handler},
-    {0, nullptr},
-};
+FixupRows mouse_vars;
 
 namespace {
 
@@ -113,14 +108,14 @@ int mouse_get(MouseMember m) {
     if (m < 0 || m >= MOUSE_MEMBERS) return 0;
     // The program's variable when its row is bound with the member's width,
     // else the scratch slot.
-    const DlVarFixup &f = libmouse_globals_fixup[m];
+    const DlVarFixup &f = mouse_vars[m];
     if (is_byte(m)) return fixup_global<uint8_t>(f, (uint8_t)scratch[m]);
     return fixup_global<int32_t>(f, scratch[m]);
 }
 
 void mouse_set(MouseMember m, int value) {
     if (m < 0 || m >= MOUSE_MEMBERS) return;
-    const DlVarFixup &f = libmouse_globals_fixup[m];
+    const DlVarFixup &f = mouse_vars[m];
     const bool stored = is_byte(m) ? fixup_set_global<uint8_t>(f, (uint8_t)value) : fixup_set_global<int32_t>(f, value);
     if (!stored) scratch[m] = is_byte(m) ? (uint8_t)value : value;
 }
@@ -178,7 +173,7 @@ void mouse_draw(void *, Region *clip) {
     g->modified = GRAPH_UNCHANGED;
 }
 
-void libmouse_module_initialize(void) {
+void mouse_init(void) {
     if (mouse_render_object()) return;
     RenderObject *o = gr_new_object(mouse_get(MOUSE_Z), mouse_info, mouse_draw, nullptr);
     object_handle = o ? o->handle : 0;

@@ -3,20 +3,22 @@
 // writes mouse.x / mouse.y, and the pointer graph drawn at the mouse
 // position as a render object of its own. Main thread only.
 //
-// Every member is read through libmouse_globals_fixup; while the structure
+// Every member is read through the rows libmouse's binding hands to
+// `mouse_vars`; while the structure
 // is unbound the handler and the callbacks work on private defaults, so
 // nothing ever touches memory outside the VM address space.
 #pragma once
 
 #include <cstdint>
 
+#include "core/fixup.h"
 #include "core/sysproc.h"
 #include "graphics/region.h"
 
 struct Graph;
 struct RenderObject;
 
-// Rows of libmouse_globals_fixup.
+// Rows of the mouse structure's members.
 enum MouseMember {
     MOUSE_X, MOUSE_Y, MOUSE_Z, MOUSE_FILE, MOUSE_GRAPH, MOUSE_ANGLE, MOUSE_SIZE, MOUSE_FLAGS,
     MOUSE_REGION, MOUSE_LEFT, MOUSE_MIDDLE, MOUSE_RIGHT, MOUSE_WHEELUP, MOUSE_WHEELDOWN,
@@ -40,10 +42,10 @@ void mouse_handler(void);
 int mouse_info(void *user_data, Region *bbox, RenderObject *object, int *ready);
 void mouse_draw(void *user_data, Region *clip);
 
-// Creates the pointer's render object at depth mouse.z.
-void libmouse_module_initialize(void);
+extern FixupRows mouse_vars;
 
-extern HandlerHook libmouse_handler_hooks[];
+// Creates the pointer's render object at depth mouse.z.
+void mouse_init(void);
 
 // The pointer's render object, none before initialisation or after the
 // render objects were cleared.

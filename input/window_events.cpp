@@ -6,20 +6,13 @@
 #include "core/fixup.h"
 #include "render/video.h"
 
-extern DlVarFixup libwm_globals_fixup[];
-
-HandlerHook libwm_handler_hooks[] = {
-    {4700, wm_events},
-    {0, nullptr},
-};
+FixupRows wm_vars;
 
 namespace {
 
-// libwm_globals_fixup rows.
-enum { G_EXIT_STATUS, G_WINDOW_STATUS, G_FOCUS_STATUS, G_MOUSE_STATUS };
 
 void set_global(int row, int32_t value) {
-    fixup_set_global<int32_t>(libwm_globals_fixup[row], value);
+    fixup_set_global<int32_t>(wm_vars[row], value);
 }
 
 // Which global a window event sets, and to what.
@@ -30,14 +23,14 @@ struct WindowEventRule {
 };
 
 constexpr WindowEventRule window_rules[] = {
-    {SDL_WINDOWEVENT_SHOWN, G_WINDOW_STATUS, 1},
-    {SDL_WINDOWEVENT_RESTORED, G_WINDOW_STATUS, 1},
-    {SDL_WINDOWEVENT_HIDDEN, G_WINDOW_STATUS, 0},
-    {SDL_WINDOWEVENT_MINIMIZED, G_WINDOW_STATUS, 0},
-    {SDL_WINDOWEVENT_ENTER, G_MOUSE_STATUS, 1},
-    {SDL_WINDOWEVENT_LEAVE, G_MOUSE_STATUS, 0},
-    {SDL_WINDOWEVENT_FOCUS_GAINED, G_FOCUS_STATUS, 1},
-    {SDL_WINDOWEVENT_FOCUS_LOST, G_FOCUS_STATUS, 0},
+    {SDL_WINDOWEVENT_SHOWN, WM_VAR_WINDOW_STATUS, 1},
+    {SDL_WINDOWEVENT_RESTORED, WM_VAR_WINDOW_STATUS, 1},
+    {SDL_WINDOWEVENT_HIDDEN, WM_VAR_WINDOW_STATUS, 0},
+    {SDL_WINDOWEVENT_MINIMIZED, WM_VAR_WINDOW_STATUS, 0},
+    {SDL_WINDOWEVENT_ENTER, WM_VAR_MOUSE_STATUS, 1},
+    {SDL_WINDOWEVENT_LEAVE, WM_VAR_MOUSE_STATUS, 0},
+    {SDL_WINDOWEVENT_FOCUS_GAINED, WM_VAR_FOCUS_STATUS, 1},
+    {SDL_WINDOWEVENT_FOCUS_LOST, WM_VAR_FOCUS_STATUS, 0},
 };
 
 void window_event(Uint8 event) {
@@ -51,11 +44,11 @@ void window_event(Uint8 event) {
 // Takes only the events queued when it starts: those that re-applying the
 // mode adds wait for the next frame, so the loop always ends.
 void wm_events(void) {
-    set_global(G_EXIT_STATUS, 0);
+    set_global(WM_VAR_EXIT_STATUS, 0);
     int pending = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_WINDOWEVENT);
     SDL_Event e;
     for (; pending > 0 && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_WINDOWEVENT) == 1; pending--) {
-        if (e.type == SDL_QUIT) set_global(G_EXIT_STATUS, 1);
+        if (e.type == SDL_QUIT) set_global(WM_VAR_EXIT_STATUS, 1);
         else if (e.type == SDL_WINDOWEVENT) window_event(e.window.event);
     }
 }

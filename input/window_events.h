@@ -4,6 +4,7 @@
 // keep their last value. Main thread only.
 #pragma once
 
+#include "core/fixup.h"
 #include "core/sysproc.h"
 
 // Handler hook (priority 4700): resets exit_status, then takes every event
@@ -12,4 +13,7 @@
 // gets the current mode applied again when a mode has been set.
 void wm_events(void);
 
-extern HandlerHook libwm_handler_hooks[];
+// The program globals the window events write, in this row order (bound by
+// libwm's binding).
+enum WmVar { WM_VAR_EXIT_STATUS, WM_VAR_WINDOW_STATUS, WM_VAR_FOCUS_STATUS, WM_VAR_MOUSE_STATUS, WM_VAR_COUNT };
+extern FixupRows wm_vars;

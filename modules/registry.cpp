@@ -17,6 +17,13 @@
 #include "input/window_events.h"
 #include "modules/libfont/libfont.h"
 #include "modules/libgrbase/libgrbase.h"
+#include "modules/libkey/libkey.h"
+#include "modules/librender/librender.h"
+#include "modules/libscroll/libscroll.h"
+#include "modules/libtext/libtext.h"
+#include "modules/libvideo/libvideo.h"
+#include "modules/libmouse/libmouse.h"
+#include "modules/libwm/libwm.h"
 #include "modules/mod_debug/mod_debug.h"
 #include "modules/mod_dir/mod_dir.h"
 #include "modules/mod_file/mod_file.h"
@@ -129,21 +136,21 @@ const ModuleRuntime symbol_list_runtime[] = {
     // libfont: initialize
     {libfont_globals_fixup, libfont_locals_fixup,
      libfont_module_initialize, nullptr, nullptr, nullptr, nullptr, nullptr},
-    // libtext: no runtime entries
+    // libtext: initialize
     {libtext_globals_fixup, libtext_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    // libscroll: no runtime entries
+     libtext_module_initialize, nullptr, nullptr, nullptr, nullptr, nullptr},
+    // libscroll: initialize
     {libscroll_globals_fixup, libscroll_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     libscroll_module_initialize, nullptr, nullptr, nullptr, nullptr, nullptr},
     // libkey: initialize, finalize, handler 4900
     {libkey_globals_fixup, libkey_locals_fixup,
      libkey_module_initialize, libkey_module_finalize, nullptr, nullptr, nullptr, libkey_handler_hooks},
     // libdraw: no runtime entries
     {libdraw_globals_fixup, libdraw_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    // libwm: handler 4700
+    // libwm: initialize, handler 4700
     {libwm_globals_fixup, libwm_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, libwm_handler_hooks},
+     libwm_module_initialize, nullptr, nullptr, nullptr, nullptr, libwm_handler_hooks},
     // mod_say: no runtime entries
     {mod_say_globals_fixup, mod_say_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},

@@ -17,7 +17,6 @@
 #include "graphics/palette.h"
 #include "graphics/screen_batch.h"
 #include "graphics/texture.h"
-#include "modules/modules.h"
 #include "render/render_pass.h"
 #include "render/screen_lock.h"
 #include "render/screenshot.h"
@@ -29,16 +28,10 @@ float frame_ms = 40.0f;
 int frame_count;
 int jump;
 
-HandlerHook librender_handler_hooks[] = {
-    {9500, gr_wait_frame},
-    {9000, gr_draw_frame},
-    {0, nullptr},
-};
+FixupRows render_globals;
 
 namespace {
 
-// librender_globals_fixup rows.
-enum { G_FPS, G_SPEED_GAUGE, G_FRAME_TIME, G_RESTORE_TYPE, G_DUMP_TYPE, G_FADING };
 
 struct Pacing {
     uint64_t fps_init, fps_count;            // one-second measuring window
@@ -57,15 +50,15 @@ uint64_t (*clock_ticks)(void) = clock_ticks_ms;
 void (*clock_delay)(uint32_t) = clock_sleep_ms;
 
 void set_render_global(int row, int32_t value) {
-    fixup_set_global<int32_t>(librender_globals_fixup[row], value);
+    fixup_set_global<int32_t>(render_globals[row], value);
 }
 
-void publish_fading() { set_render_global(G_FADING, fade.on); }
+void publish_fading() { set_render_global(RG_FADING, fade.on); }
 
 void publish_stats() {
-    set_render_global(G_FPS, stats.fps);
-    set_render_global(G_SPEED_GAUGE, stats.speed_gauge);
-    fixup_set_global<float>(librender_globals_fixup[G_FRAME_TIME], stats.frame_time);
+    set_render_global(RG_FPS, stats.fps);
+    set_render_global(RG_SPEED_GAUGE, stats.speed_gauge);
+    fixup_set_global<float>(render_globals[RG_FRAME_TIME], stats.frame_time);
 }
 
 void sdl_check(int result, const char *what) {
@@ -219,14 +212,14 @@ void gr_draw_frame(void) {
     gr_texture_flush();
 }
 
-void librender_module_initialize(void) {
+void gr_frame_init(void) {
     if (SDL_WasInit(SDL_INIT_TIMER)) return;
     started_timer = SDL_InitSubSystem(SDL_INIT_TIMER) == 0;
     if (!started_timer)
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Error starting the timer subsystem (%s)", SDL_GetError());
 }
 
-void librender_module_finalize(void) {
+void gr_frame_shutdown(void) {
     screenshot_write_pending();
     if (started_timer) SDL_QuitSubSystem(SDL_INIT_TIMER);
     started_timer = false;

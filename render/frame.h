@@ -13,6 +13,8 @@
 // until a fade brings its alpha back to 0. Main thread only.
 #pragma once
 
+#include "core/fixup.h"
+
 #include <cstdint>
 
 #include "core/sysproc.h"
@@ -61,12 +63,19 @@ void gr_fade_step(void);
 // 1 while a fade progresses (the script global `fading`).
 int gr_fading(void);
 
-// Module entries of librender: SDL's timer subsystem is started unless it
-// runs and stopped at the end when started here; the finaliser also writes
-// a pending screenshot.
-void librender_module_initialize(void);
-void librender_module_finalize(void);
-extern HandlerHook librender_handler_hooks[];   // 9500 wait, 9000 draw
+// The program globals the frame publishes into, in this row order (bound by
+// librender's binding; alpha_steps is bound for libgrbase's tables).
+enum RenderGlobal {
+    RG_FPS, RG_SPEED_GAUGE, RG_FRAME_TIME, RG_RESTORE_TYPE, RG_DUMP_TYPE, RG_FADING, RG_ALPHA_STEPS,
+    RG_COUNT,
+};
+extern FixupRows render_globals;
+
+// Starts SDL's timer subsystem unless it runs; gr_frame_shutdown writes a
+// pending screenshot and stops the timer subsystem when gr_frame_init
+// started it.
+void gr_frame_init(void);
+void gr_frame_shutdown(void);
 
 // Test support: the clock pacing reads and sleeps on (none: the engine
 // clock of core/clock.h), and

@@ -25,30 +25,19 @@
 #include "graphics/region.h"
 #include "render/render_object.h"
 
-extern DlVarFixup librender_locals_fixup[];
+FixupRows render_locals;
 
 namespace {
-
-// Positions in librender_locals_fixup.
-enum RenderLocal {
-    RL_CTYPE, RL_CNUMBER, RL_X, RL_Y, RL_Z, RL_FILE, RL_GRAPH, RL_SIZE, RL_ANGLE, RL_FLAGS,
-    RL_ALPHA, RL_PALETTE, RL_REGION, RL_RESOLUTION, RL_SIZE_X, RL_SIZE_Y, RL_BLENDOP,
-    RL_COLLISION_GRAPH, RL_OBJECT_ID, RL_GRAPH_PTR,
-    RL_SAVED_X, RL_SAVED_Y, RL_SAVED_Z, RL_SAVED_FILE, RL_SAVED_GRAPH, RL_SAVED_SIZE,
-    RL_SAVED_ANGLE, RL_SAVED_FLAGS, RL_SAVED_ALPHA, RL_SAVED_PALETTE, RL_SAVED_SIZE_X,
-    RL_SAVED_SIZE_Y, RL_SAVED_BLENDOP, RL_SAVED_CENTERX, RL_SAVED_CENTERY,
-    RL_MODR, RL_MODG, RL_MODB, RL_STATUS,
-};
 
 constexpr int C_SCREEN = 0;
 constexpr int32_t NO_CENTER = 0x7fff;
 
-VarInt loc(Instance *i, RenderLocal l) { return instance_local<int32_t>(i, librender_locals_fixup[l].data); }
-int locb(Instance *i, RenderLocal l) { return instance_local<uint8_t>(i, librender_locals_fixup[l].data); }
+VarInt loc(Instance *i, RenderLocal l) { return instance_local<int32_t>(i, render_locals[l].data); }
+int locb(Instance *i, RenderLocal l) { return instance_local<uint8_t>(i, render_locals[l].data); }
 
 // True when the program laid out librender's locals (they were bound).
 bool locals_bound() {
-    return librender_locals_fixup[RL_OBJECT_ID].size > 0 && librender_locals_fixup[RL_MODB].size > 0;
+    return render_locals[RL_OBJECT_ID].size > 0 && render_locals[RL_MODB].size > 0;
 }
 
 // What the renderer keeps natively for each live instance, found by the

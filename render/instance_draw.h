@@ -11,10 +11,25 @@
 // Nothing here runs unless librender's locals are bound.
 #pragma once
 
+#include "core/fixup.h"
+
 struct Instance;
 struct Graph;
 struct Region;
 struct RenderObject;
+
+// The render locals, as offsets into every instance's local data, in this
+// row order (bound by librender's binding).
+enum RenderLocal {
+    RL_CTYPE, RL_CNUMBER, RL_X, RL_Y, RL_Z, RL_FILE, RL_GRAPH, RL_SIZE, RL_ANGLE, RL_FLAGS,
+    RL_ALPHA, RL_PALETTE, RL_REGION, RL_RESOLUTION, RL_SIZE_X, RL_SIZE_Y, RL_BLENDOP,
+    RL_COLLISION_GRAPH, RL_OBJECT_ID, RL_GRAPH_PTR,
+    RL_SAVED_X, RL_SAVED_Y, RL_SAVED_Z, RL_SAVED_FILE, RL_SAVED_GRAPH, RL_SAVED_SIZE,
+    RL_SAVED_ANGLE, RL_SAVED_FLAGS, RL_SAVED_ALPHA, RL_SAVED_PALETTE, RL_SAVED_SIZE_X,
+    RL_SAVED_SIZE_Y, RL_SAVED_BLENDOP, RL_SAVED_CENTERX, RL_SAVED_CENTERY,
+    RL_MODR, RL_MODG, RL_MODB, RL_STATUS, RL_COUNT,
+};
+extern FixupRows render_locals;
 
 // Instance hooks of librender.
 void librender_instance_create_hook(Instance *instance);

@@ -22,24 +22,21 @@
 #include "render/render_object.h"
 #include "render/video.h"
 
-extern DlVarFixup libscroll_globals_fixup[];
-extern DlVarFixup libscroll_locals_fixup[];
+FixupRows scroll_globals, scroll_locals;
 
 ScrollState scrolls[SCROLL_COUNT];
 int32_t scrolls_objects[SCROLL_COUNT];
 
 namespace {
 
-// Positions in libscroll_locals_fixup.
-enum ScrollLocal { SL_CTYPE, SL_CNUMBER, SL_ID, SL_STATUS, SL_X, SL_Y, SL_Z, SL_RESOLUTION, SL_COUNT };
 
 bool locals_bound() {
     for (int i = 0; i < SL_COUNT; i++)
-        if (libscroll_locals_fixup[i].size <= 0) return false;
+        if (scroll_locals[i].size <= 0) return false;
     return true;
 }
 
-int32_t loc(Instance *i, ScrollLocal l) { return instance_local<int32_t>(i, libscroll_locals_fixup[l].data); }
+int32_t loc(Instance *i, ScrollLocal l) { return instance_local<int32_t>(i, scroll_locals[l].data); }
 
 bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
@@ -195,7 +192,7 @@ void scroll_draw_cb(void *user_data, Region *clip) { scroll_draw((int)(intptr_t)
 namespace {
 
 uint8_t *scroll_vars_bytes(int n) {
-    const DlVarFixup &f = libscroll_globals_fixup[0];
+    const DlVarFixup &f = scroll_globals[SCROLL_VAR_STRUCTS];
     if (n < 0 || n >= SCROLL_COUNT || f.size < (int)sizeof(ScrollVars)) return nullptr;
     return fixup_global_bytes(f, sizeof(ScrollVars), n);
 }

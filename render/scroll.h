@@ -14,6 +14,8 @@
 // Nothing here touches program memory unless libscroll's fixups are bound.
 #pragma once
 
+#include "core/fixup.h"
+
 #include <cstdint>
 
 #include "graphics/region.h"
@@ -38,6 +40,13 @@ struct ScrollVars {
     int32_t reserved[7];
 };
 static_assert(sizeof(ScrollVars) == 88, "layout of the scroll structure");
+
+// The program variables scrolls read, bound by libscroll's binding: the
+// `scroll` structure array, and the instance locals (as offsets) in this
+// row order.
+enum ScrollGlobal { SCROLL_VAR_STRUCTS, SCROLL_GLOBAL_COUNT };
+enum ScrollLocal { SL_CTYPE, SL_CNUMBER, SL_ID, SL_STATUS, SL_X, SL_Y, SL_Z, SL_RESOLUTION, SL_COUNT };
+extern FixupRows scroll_globals, scroll_locals;
 
 // The engine's record of a scroll.
 struct ScrollState {

@@ -23,7 +23,6 @@
 #include "graphics/region.h"
 #include "graphics/screen_batch.h"
 #include "graphics/texture.h"
-#include "modules/modules.h"
 #include "render/screenshot.h"
 
 SDL_Window *window;
@@ -36,16 +35,15 @@ int full_screen, grab_input, frameless, waitvsync;
 int scale_resolution = -1, scale_resolution_aspectratio;
 Graph *icon;
 int scr_initialized;
+FixupRows video_globals;
 
 namespace {
 
-// libvideo_globals_fixup rows.
-enum { G_GRAPH_MODE, G_FULL_SCREEN, G_SCALE_RESOLUTION, G_SCALE_ASPECT, G_SCALE_QUALITY };
 
 char *caption_copy;   // the text apptitle points at once gr_set_caption ran
 bool started_video;   // the initialiser started the video subsystem (and so stops it)
 
-int script_int(int row, int fallback) { return fixup_global<int32_t>(libvideo_globals_fixup[row], fallback); }
+int script_int(int row, int fallback) { return fixup_global<int32_t>(video_globals[row], fallback); }
 
 bool headless_driver() {
     const char *driver = SDL_GetCurrentVideoDriver();
@@ -185,8 +183,8 @@ void replace_background(int width, int height) {
 }
 
 void read_scaling() {
-    scale_resolution = script_int(G_SCALE_RESOLUTION, -1);
-    scale_resolution_aspectratio = script_int(G_SCALE_ASPECT, 0);
+    scale_resolution = script_int(VG_SCALE_RESOLUTION, -1);
+    scale_resolution_aspectratio = script_int(VG_SCALE_ASPECT, 0);
     gr_env_int("SCALE_RESOLUTION", &scale_resolution);
     gr_env_int("SCALE_RESOLUTION_ASPECTRATIO", &scale_resolution_aspectratio);
 }
@@ -237,16 +235,16 @@ bool gr_env_int(const char *name, int *out) {
     return true;
 }
 
-void libvideo_set_graph_mode(int32_t mode) { fixup_set_global<int32_t>(libvideo_globals_fixup[G_GRAPH_MODE], mode); }
+void libvideo_set_graph_mode(int32_t mode) { fixup_set_global<int32_t>(video_globals[VG_GRAPH_MODE], mode); }
 
 int gr_set_mode(int width, int height) {
-    VideoModeFlags mf = gr_video_mode_flags(script_int(G_GRAPH_MODE, 0), script_int(G_FULL_SCREEN, 0));
+    VideoModeFlags mf = gr_video_mode_flags(script_int(VG_GRAPH_MODE, 0), script_int(VG_FULL_SCREEN, 0));
     full_screen = mf.full_screen;
     grab_input = mf.grab_input;
     frameless = mf.frameless;
     waitvsync = mf.waitvsync;
     read_scaling();
-    const int8_t q = fixup_global<int8_t>(libvideo_globals_fixup[G_SCALE_QUALITY], 1);
+    const int8_t q = fixup_global<int8_t>(video_globals[VG_SCALE_QUALITY], 1);
     const char *quality = gr_scale_quality_hint(q, getenv("SCALE_QUALITY"));
 
     bitmap_destroy(scrbitmap);
@@ -332,7 +330,7 @@ int gr_set_icon(Graph *graph) {
     return 1;
 }
 
-void libvideo_module_initialize(void) {
+void gr_video_init(void) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         started_video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (!started_video)
@@ -351,11 +349,11 @@ void libvideo_module_initialize(void) {
     gr_env_int("VIDEO_HEIGHT", &scr_height);
     int fs = 0;
     if (gr_env_int("VIDEO_FULLSCREEN", &fs) && fs)
-        libvideo_set_graph_mode(script_int(G_GRAPH_MODE, 0) | GRAPH_MODE_FULLSCREEN);
+        libvideo_set_graph_mode(script_int(VG_GRAPH_MODE, 0) | GRAPH_MODE_FULLSCREEN);
 }
 
 // The last presented frame is written first, while the renderer exists.
-void libvideo_module_finalize(void) {
+void gr_video_shutdown(void) {
     screenshot_write_pending();
     bitmap_destroy(scrbitmap);
     scrbitmap = nullptr;

@@ -12,6 +12,8 @@
 // Main thread only.
 #pragma once
 
+#include "core/fixup.h"
+
 #include <cstdint>
 
 #include <SDL.h>
@@ -65,11 +67,16 @@ bool gr_env_int(const char *name, int *out);
 // Sets the program's graph_mode global (nothing while it is unbound).
 void libvideo_set_graph_mode(int32_t mode);
 
-// Module entries of libvideo. The initialiser starts SDL's video subsystem
+// The program globals the video mode reads, in this row order (bound by
+// libvideo's binding).
+enum VideoGlobal { VG_GRAPH_MODE, VG_FULL_SCREEN, VG_SCALE_RESOLUTION, VG_SCALE_ASPECT, VG_SCALE_QUALITY, VG_COUNT };
+extern FixupRows video_globals;
+
+// The video layer's start and end. gr_video_init starts SDL's video subsystem
 // unless it runs, disables the screen saver, takes the window title from
 // the application name and reads VIDEO_WIDTH, VIDEO_HEIGHT and
 // VIDEO_FULLSCREEN (bit 512 of graph_mode). The finaliser writes a pending
 // screenshot, destroys the renderer and the window, and stops the video
 // subsystem when the initialiser started it.
-void libvideo_module_initialize(void);
-void libvideo_module_finalize(void);
+void gr_video_init(void);
+void gr_video_shutdown(void);

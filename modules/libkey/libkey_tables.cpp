@@ -141,13 +141,6 @@ const ExportedFunction libkey_exported_functions[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-DlVarFixup libkey_globals_fixup[] = {
-    {"shift_status", 0, -1, -1},
-    {"ascii", 0, -1, -1},
-    {"scan_code", 0, -1, -1},
-    {nullptr, 0, -1, -1},
-};
-
 DlVarFixup libkey_locals_fixup[] = {
     {nullptr, 0, -1, -1},
 };

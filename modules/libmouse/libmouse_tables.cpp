@@ -33,27 +33,6 @@ const ExportedFunction libmouse_exported_functions[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-DlVarFixup libmouse_globals_fixup[] = {
-    {"mouse.x", 0, -1, -1},
-    {"mouse.y", 0, -1, -1},
-    {"mouse.z", 0, -1, -1},
-    {"mouse.file", 0, -1, -1},
-    {"mouse.graph", 0, -1, -1},
-    {"mouse.angle", 0, -1, -1},
-    {"mouse.size", 0, -1, -1},
-    {"mouse.flags", 0, -1, -1},
-    {"mouse.region", 0, -1, -1},
-    {"mouse.left", 0, -1, -1},
-    {"mouse.middle", 0, -1, -1},
-    {"mouse.right", 0, -1, -1},
-    {"mouse.wheelup", 0, -1, -1},
-    {"mouse.wheeldown", 0, -1, -1},
-    {"mouse.modr", 0, -1, -1},
-    {"mouse.modg", 0, -1, -1},
-    {"mouse.modb", 0, -1, -1},
-    {nullptr, 0, -1, -1},
-};
-
 DlVarFixup libmouse_locals_fixup[] = {
     {nullptr, 0, -1, -1},
 };

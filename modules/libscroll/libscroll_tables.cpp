@@ -48,20 +48,3 @@ const char libscroll_locals_def[] =
 const ExportedFunction libscroll_exported_functions[] = {
     {nullptr, nullptr, 0, nullptr},
 };
-
-DlVarFixup libscroll_globals_fixup[] = {
-    {"scroll", 0, -1, -1},
-    {nullptr, 0, -1, -1},
-};
-
-DlVarFixup libscroll_locals_fixup[] = {
-    {"ctype", 0, -1, -1},
-    {"cnumber", 0, -1, -1},
-    {"id", 0, -1, -1},
-    {"reserved.status", 0, -1, -1},
-    {"x", 0, -1, -1},
-    {"y", 0, -1, -1},
-    {"z", 0, -1, -1},
-    {"resolution", 0, -1, -1},
-    {nullptr, 0, -1, -1},
-};

@@ -19,12 +19,6 @@ const ExportedFunction libtext_exported_functions[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-DlVarFixup libtext_globals_fixup[] = {
-    {"text_z", 0, -1, -1},
-    {"text_flags", 0, -1, -1},
-    {nullptr, 0, -1, -1},
-};
-
 DlVarFixup libtext_locals_fixup[] = {
     {nullptr, 0, -1, -1},
 };

@@ -41,15 +41,6 @@ const ExportedFunction libvideo_exported_functions[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-DlVarFixup libvideo_globals_fixup[] = {
-    {"graph_mode", 0, -1, -1},
-    {"full_screen", 0, -1, -1},
-    {"scale_resolution", 0, -1, -1},
-    {"scale_resolution_aspectratio", 0, -1, -1},
-    {"scale_quality", 0, -1, -1},
-    {nullptr, 0, -1, -1},
-};
-
 DlVarFixup libvideo_locals_fixup[] = {
     {nullptr, 0, -1, -1},
 };

@@ -21,14 +21,6 @@ const ExportedFunction libwm_exported_functions[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-DlVarFixup libwm_globals_fixup[] = {
-    {"exit_status", 0, -1, -1},
-    {"window_status", 0, -1, -1},
-    {"focus_status", 0, -1, -1},
-    {"mouse_status", 0, -1, -1},
-    {nullptr, 0, -1, -1},
-};
-
 DlVarFixup libwm_locals_fixup[] = {
     {nullptr, 0, -1, -1},
 };

@@ -2,6 +2,7 @@
 // leaves for the hooks, the quit request and the window-state globals.
 #include <cstdlib>
 
+#include "modules/libvideo/libvideo.h"
 #include "core/instance.h"
 #include "graphics/bitmap.h"
 #include "graphics/grbase.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "input_test_support.h"
+#include "modules/libkey/libkey.h"
 #include "modules/mod_key/mod_key.h"
 
 namespace {

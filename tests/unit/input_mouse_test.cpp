@@ -6,12 +6,14 @@
 
 #include <SDL.h>
 
+#include "modules/libvideo/libvideo.h"
 #include "core/vm_mem.h"
 #include "graphics/bitmap.h"
 #include "graphics/blit.h"
 #include "graphics/grbase.h"
 #include "graphics/grlib.h"
 #include "input/mouse.h"
+#include "modules/libmouse/libmouse.h"
 #include "input/touch.h"
 #include "modules/modules.h"
 #include "render/frame.h"
@@ -29,6 +31,7 @@ struct MouseGlobals {
     int32_t *words = nullptr;
 
     MouseGlobals() {
+        mouse_vars.rows = libmouse_globals_fixup;
         words = (int32_t *)vm_calloc(17, 4);
         words[MOUSE_X] = words[MOUSE_Y] = 99999;
         words[MOUSE_Z] = -512;
@@ -272,6 +275,7 @@ protected:
         unsetenv("SCALE_RESOLUTION");
         gr_core_init();
         video_globals = (uint8_t *)vm_calloc(5, 4);
+        ::video_globals.rows = libvideo_globals_fixup;
         for (int i = 0; i < 5; i++) {
             libvideo_globals_fixup[i].data = (int)vm_addr(video_globals + 4 * i);
             libvideo_globals_fixup[i].size = i == 4 ? 1 : 4;

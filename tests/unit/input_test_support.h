@@ -40,6 +40,8 @@ protected:
         words = (int32_t *)vm_calloc(WORDS, 4);
         ASSERT_NE(words, nullptr);
         words[WINDOW_STATUS] = words[FOCUS_STATUS] = words[MOUSE_STATUS] = 1;
+        key_vars.rows = libkey_globals_fixup;
+        wm_vars.rows = libwm_globals_fixup;
         for (int i = 0; i < 3; i++) bind(libkey_globals_fixup[i], SHIFT_STATUS + i);
         for (int i = 0; i < 4; i++) bind(libwm_globals_fixup[i], EXIT_STATUS + i);
     }

@@ -37,6 +37,7 @@ protected:
         RenderFixture::TearDown();
     }
     static void bind(uint32_t data, int size, int elements) {
+        scroll_globals.rows = libscroll_globals_fixup;
         libscroll_globals_fixup[0].data = (int)data;
         libscroll_globals_fixup[0].size = size;
         libscroll_globals_fixup[0].elements = elements;

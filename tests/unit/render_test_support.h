@@ -137,6 +137,7 @@ private:
     Region saved_region0{};
 
     static void bind_locals() {
+        render_locals.rows = librender_locals_fixup;
         for (int i = 0; librender_locals_fixup[i].var; i++) {
             DlVarFixup &f = librender_locals_fixup[i];
             f.size = 4, f.elements = 1;

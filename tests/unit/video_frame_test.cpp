@@ -30,6 +30,7 @@ protected:
         fake_now = 1000;
         sleeps.clear();
         globals = (int32_t *)vm_calloc(8, 4);
+        render_globals.rows = librender_globals_fixup;
         for (int i = 0; i < 6; i++) {
             librender_globals_fixup[i].data = (int)vm_addr(globals + i);
             librender_globals_fixup[i].size = 4;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/libvideo/libvideo.h"
 #include "core/run_options.h"
 #include "core/vm_mem.h"
 #include "graphics/bitmap.h"
@@ -77,6 +78,7 @@ protected:
         unsetenv("SCALE_QUALITY");
         gr_core_init();
         globals = (uint8_t *)vm_calloc(5, 4);
+        video_globals.rows = libvideo_globals_fixup;
         for (int i = 0; i < 5; i++) {
             libvideo_globals_fixup[i].data = (int)vm_addr(globals + 4 * i);
             libvideo_globals_fixup[i].size = i == 4 ? 1 : 4;

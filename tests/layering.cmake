@@ -1,0 +1,17 @@
+# The engine layers never reach up into the modules: no file under the
+# engine folders includes a modules/ header or names a module's fixup table
+# (each module's binding hands the engine the rows it reads).
+set(bad "")
+foreach(layer files core graphics render assets input media)
+  file(GLOB_RECURSE sources ${SOURCE}/${layer}/*.cpp ${SOURCE}/${layer}/*.h)
+  foreach(path ${sources})
+    file(STRINGS ${path} lines REGEX "#include \"modules/|(lib|mod_)[a-z_]*_(globals|locals)_fixup")
+    foreach(line ${lines})
+      file(RELATIVE_PATH rel ${SOURCE} ${path})
+      string(APPEND bad "  ${rel}: ${line}\n")
+    endforeach()
+  endforeach()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "engine files reaching into modules/:\n${bad}")
+endif()
