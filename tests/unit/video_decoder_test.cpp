@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/file.h"
 #include "media/theoraplay.h"
 
 namespace {
@@ -100,12 +101,17 @@ Decoded drain(const std::string &path) {
 
 } // namespace
 
-// Plain and gzip-compressed files decode alike: every frame in order with
-// its time and its colour (planes in Y, U, V order), and the whole tone.
+// Plain, gzip-compressed and packed files decode alike: every frame in
+// order with its time and its colour (planes in Y, U, V order), and the
+// whole tone.
 TEST(VideoDecoder, DecodesEveryFrameAndTheToneInOrder) {
-    for (const char *name : {"clip.ogv", "clip_gz.ogv"}) {
+    xfile_reset();
+    xfile_init(1);
+    file_add_xfile(nullptr, clip("clip.ogv").c_str(), 0, "packed/clip.ogv",
+                   (int32_t)file_bytes(clip("clip.ogv")).size());
+    for (const std::string &name : {clip("clip.ogv"), clip("clip_gz.ogv"), std::string("packed/clip.ogv")}) {
         SCOPED_TRACE(name);
-        Decoded d = drain(clip(name));
+        Decoded d = drain(name);
         EXPECT_TRUE(d.initialized && d.video && d.audio);
         EXPECT_FALSE(d.error);
         ASSERT_EQ(d.frame_ms.size(), 50u);
@@ -125,6 +131,7 @@ TEST(VideoDecoder, DecodesEveryFrameAndTheToneInOrder) {
         // Two zero crossings per period: 440 Hz over the decoded length.
         EXPECT_NEAR(d.crossings / 2.0 * 44100.0 / (double)d.sample_frames, 440.0, 5.0);
     }
+    xfile_reset();
 }
 
 // What each kind of file yields: its streams, how far it decodes, and
