@@ -1,6 +1,7 @@
 // orvasm: assembles a program image from assembly text (docs/assembly.md).
 //
 //   orvasm [-g] [-o IMAGE] [--base N] [--no-main] FILE.oasm
+//   orvasm --list-functions [MODULE] | --list-instructions
 //
 // Errors go to standard error as "file:line: message"; no image is written
 // when there is any.
@@ -12,16 +13,21 @@
 
 #include "tools/image/assembler.h"
 #include "tools/image/asm_syntax.h"
+#include "tools/reference/reference.h"
 
 namespace fs = std::filesystem;
 
 static const char USAGE[] =
     "Usage: orvasm [-g] [-o IMAGE] [--base N] [--no-main] FILE.oasm\n"
+    "       orvasm --list-functions [MODULE] | --list-instructions\n"
     "  -g          record FILE (relative to IMAGE's folder) as source file 0 and\n"
     "              a SENTENCE before every instruction line (debug information)\n"
     "  -o IMAGE    output file (default: FILE with the extension .dcb)\n"
     "  --base N    write N filler bytes before the image\n"
-    "  --no-main   accept a program without a process MAIN (it runs nothing)\n";
+    "  --no-main   accept a program without a process MAIN (it runs nothing)\n"
+    "  --list-functions [MODULE]  the native functions (of one module) with\n"
+    "              their signatures, meanings and errors\n"
+    "  --list-instructions  every instruction with its stack effect\n";
 
 int main(int argc, char **argv) {
     orv::AsmOptions options;
@@ -43,6 +49,17 @@ int main(int argc, char **argv) {
                 return 2;
             }
             base = *v;
+        } else if (a == "--list-functions") {
+            std::string listing, module = i + 1 < argc ? argv[i + 1] : "";
+            if (!orv::list_functions(listing, module)) {
+                fprintf(stderr, "orvasm: no module named %s\n", module.c_str());
+                return 2;
+            }
+            fputs(listing.c_str(), stdout);
+            return 0;
+        } else if (a == "--list-instructions") {
+            fputs(orv::list_instructions().c_str(), stdout);
+            return 0;
         } else if (a == "-h" || a == "--help") {
             fputs(USAGE, stdout);
             return 0;

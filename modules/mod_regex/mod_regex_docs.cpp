@@ -1,0 +1,28 @@
+// Reference descriptions of mod_regex (see modules/docs.h).
+#include "modules/docs.h"
+
+extern const char mod_regex_summary[] = "regular expressions: search, split, join, replace";
+
+extern const FunctionDoc mod_regex_function_docs[] = {
+    {"REGEX", "SS", "pattern, text",
+     "result type 1: the position of the first match, or -1",
+     "result type 1: the position of the first match, or -1"},
+    {"REGEX_REPLACE", "SSS", "pattern, text, replacement",
+     "result type 16: the text with matches replaced",
+     ""},
+    {"STRING_REPLACE", "SSS", "search string, text, replacement",
+     "result type 16: the text with occurrences of the search string replaced",
+     ""},
+    {"SPLIT", "SSPI", "pattern, text, address of a string array, maximum pieces",
+     "result type 1: number of pieces stored",
+     ""},
+    {"JOIN", "SPI", "separator, address of a string array, count",
+     "result type 16: the joined text",
+     ""},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+extern const VariableDoc mod_regex_variable_docs[] = {
+    {"REGEX_REG", "the texts matched by the groups of the last REGEX"},
+    {nullptr, nullptr},
+};
