@@ -15,7 +15,7 @@
 #include "core/fixup.h"
 #include "files/file.h"
 #include "core/handles.h"
-#include "modules/mod_file/string_arg.h"
+#include "modules/native_args.h"
 
 DlVarFixup mod_dir_globals_fixup_impl[] = {
     {"fileinfo", 0, -1, -1},

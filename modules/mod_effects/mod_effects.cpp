@@ -9,14 +9,11 @@
 #include "assets/effects.h"
 #include "core/vm_mem.h"
 #include "graphics/grlib.h"
+#include "modules/native_args.h"
 
 namespace {
 
-float as_float(int bits) {
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
+float as_float(int bits) { return float_from_bits(bits); }
 
 }  // namespace
 

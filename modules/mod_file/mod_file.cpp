@@ -19,8 +19,7 @@
 #include "core/datatypes.h"
 #include "files/file.h"
 #include "core/handles.h"
-#include "modules/mod_file/string_arg.h"
-#include "modules/mod_file/vm_args.h"
+#include "modules/native_args.h"
 
 namespace {
 

@@ -14,30 +14,10 @@
 #include "core/string_pool.h"
 #include "core/vm_access.h"
 #include "modules/mod_fsock/libsocket.h"
+#include "modules/native_args.h"
 
 namespace {
 
-// The text of a string parameter, released when the call is done.
-class TextParam {
-public:
-    explicit TextParam(int id) : id_(id) {}
-    ~TextParam() { string_discard(id_); }
-    TextParam(const TextParam &) = delete;
-    TextParam &operator=(const TextParam &) = delete;
-    const char *text() const {
-        const char *t = string_get(id_);
-        return t ? t : "";
-    }
-
-private:
-    int id_;
-};
-
-int string_result(const std::string &text) {
-    const int id = string_new(text.c_str());
-    string_use(id);
-    return id;
-}
 
 // Native pointer to `len` bytes of program memory at `addr`, null when the
 // length is negative or the range is not VM memory.
@@ -76,7 +56,7 @@ int modsocket_accept_tcp(Instance *, int *p) {
 }
 
 int modsocket_connect_tcp(Instance *, int *p) {
-    TextParam address(p[1]);
+    StringArg address(p[1]);
     return libsocket_connect_tcp(p[0], address.text(), p[2]);
 }
 
@@ -90,7 +70,7 @@ int modsocket_send_tcp(Instance *, int *p) {
 }
 
 int modsocket_send_udp(Instance *, int *p) {
-    TextParam address(p[3]);
+    StringArg address(p[3]);
     const uint8_t *data = buffer(p[1], p[2]);
     if (!data) return bad_buffer(p[2]);
     return libsocket_send_udp(p[0], data, p[2], address.text(), p[4]);

@@ -18,6 +18,7 @@
 #include "files/file.h"
 #include "graphics/grlib.h"
 #include "modules/mod_map/mod_map.h"
+#include "modules/native_args.h"
 
 namespace {
 
@@ -25,19 +26,14 @@ using Loader = int (*)(const char *);
 
 // Runs a path loader on the string parameter and releases the string.
 int load_with(Loader loader, int path_id) {
-    const char *path = string_get(path_id);
-    const int result = loader(path ? path : "");
-    string_discard(path_id);
-    return result;
+    return loader(StringArg(path_id).text());
 }
 
 // Saves the graph (file, code) with a graph saver; releases the path.
 int save_graph(int (*saver)(const Graph *, const char *), int file, int code, int path_id) {
-    const char *path = string_get(path_id);
+    const StringArg path(path_id);
     const Graph *g = bitmap_get(file, code);
-    const int result = g && path ? saver(g, path) : 0;
-    string_discard(path_id);
-    return result;
+    return g && path.get() ? saver(g, path.get()) : 0;
 }
 
 // The loader for a file's first 12 bytes, or none: JPEG, PNG, WebP, MAP.
@@ -76,9 +72,8 @@ int modmap_fpg_load(Instance *, int *params) { return load_with(gr_load_fpg, par
 int modmap_fpg_load_bg(Instance *, int *params) { return bgload(gr_load_fpg, params); }
 
 int modmap_fpg_save(Instance *, int *params) {
-    const char *path = string_get(params[1]);
-    const int result = path ? gr_save_fpg(params[0], path) : 0;
-    string_discard(params[1]);
+    const StringArg path(params[1]);
+    const int result = path.get() ? gr_save_fpg(params[0], path.get()) : 0;
     return result;
 }
 

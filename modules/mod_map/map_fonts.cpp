@@ -13,13 +13,13 @@
 #include "core/string_pool.h"
 #include "graphics/bitmap.h"
 #include "graphics/grlib.h"
+#include "modules/native_args.h"
 
 namespace {
 
 // Runs a path loader on the string parameter and releases it.
 int load_with(int (*loader)(const char *), int *params) {
-    int id = loader(string_get(params[0]));
-    string_discard(params[0]);
+    int id = loader(StringArg(params[0]).get());
     return id;
 }
 
@@ -27,9 +27,7 @@ int face_name(int font, bool family) {
     const Font *f = gr_font_get(font);
     const char *name = nullptr;
     if (f && f->type == FONT_TRUETYPE && f->face) name = family ? f->face->family_name : f->face->style_name;
-    int id = string_new(name ? name : "");
-    string_use(id);
-    return id;
+    return string_result(name ? name : "");
 }
 
 }  // namespace
@@ -46,8 +44,7 @@ int modmap_fnt_unload(Instance *, int *params) {
 }
 
 int modmap_fnt_save(Instance *, int *params) {
-    int r = gr_font_save(params[0], string_get(params[1]));
-    string_discard(params[1]);
+    int r = gr_font_save(params[0], StringArg(params[1]).get());
     return r;
 }
 

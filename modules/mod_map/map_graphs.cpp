@@ -3,6 +3,7 @@
 
 #include "core/string_pool.h"
 #include "core/vm_mem.h"
+#include "modules/native_args.h"
 #include "graphics/bitmap.h"
 #include "graphics/clear.h"
 #include "graphics/grlib.h"
@@ -68,19 +69,16 @@ int modmap_map_name(Instance *, int *params) {
     char name[sizeof g->name + 1];
     memcpy(name, g->name, sizeof g->name);
     name[sizeof g->name] = 0;
-    const int id = string_new(name);
-    string_use(id);
-    return id;
+    return string_result(name);
 }
 
 int modmap_map_set_name(Instance *, int *params) {
     Graph *g = bitmap_get(params[0], params[1]);
-    const char *name = string_get(params[2]);
-    if (g && name) {
-        strncpy(g->name, name, sizeof g->name);
+    const StringArg name(params[2]);
+    if (g && name.get()) {
+        strncpy(g->name, name.get(), sizeof g->name);
         g->name[sizeof g->name - 1] = 0;
     }
-    string_discard(params[2]);
     return 0;
 }
 

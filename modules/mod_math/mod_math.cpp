@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "modules/mod_math/float_bits.h"
+#include "modules/native_args.h"
 
 namespace {
 

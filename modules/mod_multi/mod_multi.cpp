@@ -7,6 +7,7 @@
 
 #include "core/string_pool.h"
 #include "input/touch.h"
+#include "modules/native_args.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ int modmulti_numpointers(Instance *, int *) {
 }
 
 int modmulti_info(Instance *, int *params) {
-    const int result = field_value(params[0], string_get(params[1]));
-    string_discard(params[1]);
+    const int result = field_value(params[0], StringArg(params[1]).get());
     return result;
 }

@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "core/fixup.h"
-#include "modules/mod_file/string_arg.h"
-#include "modules/mod_file/vm_args.h"
+#include "modules/native_args.h"
 
 DlVarFixup mod_regex_globals_fixup_impl[] = {
     {"regex_reg", 0, -1, -1},

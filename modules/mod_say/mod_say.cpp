@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/string_pool.h"
+#include "modules/native_args.h"
 
 // SDL_Log cuts messages at SDL_MAX_LOG_MESSAGE bytes; longer texts go to the
 // log's output function directly, whole, with the same priority filter.
@@ -23,9 +24,7 @@ static void log_info(const char *text) {
 }
 
 int modsay_say(Instance *, int *params) {
-    const char *text = string_get(params[0]);
-    log_info(text ? text : "");
-    string_discard(params[0]);
+    log_info(StringArg(params[0]).text());
     return 0;
 }
 

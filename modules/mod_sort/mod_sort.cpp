@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/datatypes.h"
-#include "modules/mod_file/vm_args.h"
+#include "modules/native_args.h"
 #include "modules/mod_sort/sort.h"
 
 namespace {

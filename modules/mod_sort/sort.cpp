@@ -11,7 +11,7 @@
 
 #include "core/datatypes.h"
 #include "core/vm_access.h"
-#include "modules/mod_file/vm_args.h"
+#include "modules/native_args.h"
 
 namespace {
 

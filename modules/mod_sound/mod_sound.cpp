@@ -8,6 +8,7 @@
 #include "core/fixup.h"
 #include "media/sound.h"
 #include "modules/modules.h"
+#include "modules/native_args.h"
 
 namespace {
 
@@ -27,11 +28,7 @@ int load_now(int (*loader)(const char *), int path_id) {
 // The program INT variable at a VM address, or null.
 uint8_t *int_var(int addr) { return vm_ptr_checked((uint32_t)addr, 4); }
 
-float float_param(int word) {
-    float f;
-    memcpy(&f, &word, sizeof f);
-    return f;
-}
+float float_param(int word) { return float_from_bits(word); }
 
 }  // namespace
 

@@ -14,7 +14,7 @@
 
 #include "core/c_type.h"
 #include "core/string_pool.h"
-#include "modules/mod_math/float_bits.h"
+#include "modules/native_args.h"
 
 const char *modstring_text(int id) {
     if (id < 0 || id >= string_capacity() || !string_is_used(id)) return nullptr;

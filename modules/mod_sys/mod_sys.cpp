@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/string_pool.h"
-#include "modules/mod_string/mod_string.h"
+#include "modules/native_args.h"
 
 #ifdef __ANDROID__
 #include <jni.h>
@@ -95,18 +95,13 @@ int modsys_open_link(const char *target) {
 }
 
 int modsys_getenv(Instance *, int *params) {
-    int name_id = params[0];
-    const char *name = modstring_text(name_id);
-    const char *value = name ? getenv(name) : nullptr;
-    int result = string_new(value ? value : "");
-    string_discard(name_id);
-    return modstring_result(result);
+    StringArg name(params[0]);
+    const char *value = getenv(name.text());
+    return string_result(value ? value : "");
 }
 
 int modsys_exec(Instance *, int *params) {
-    int target_id = params[1];
-    modsys_open_link(modstring_text(target_id));
-    string_discard(target_id);
+    modsys_open_link(StringArg(params[1]).text());
     return 0;
 }
 

@@ -7,7 +7,7 @@
 #include "core/dcb.h"
 #include "core/string_pool.h"
 #include "graphics/bitmap.h"
-#include "modules/mod_file/vm_args.h"
+#include "modules/native_args.h"
 
 namespace {
 
@@ -31,13 +31,11 @@ int kind_of(const TypeDesc &t) {
 
 // Static text: params = font, x, y, [z,] alignment, string.
 int write_static(int *params, bool with_z) {
-    int sid = params[with_z ? 5 : 4];
-    const char *s = string_get(sid);
-    int id = !s ? 0
-             : with_z ? gr_text_new2(params[0], params[1], params[2], params[3], params[4], s)
-                      : gr_text_new(params[0], params[1], params[2], params[3], s);
-    string_discard(sid);
-    return id;
+    const StringArg text(params[with_z ? 5 : 4]);
+    const char *s = text.get();
+    return !s ? 0
+           : with_z ? gr_text_new2(params[0], params[1], params[2], params[3], params[4], s)
+                    : gr_text_new(params[0], params[1], params[2], params[3], s);
 }
 
 int write_var(int *params, bool with_z, int kind) {
@@ -82,19 +80,16 @@ int modtext_delete_text(Instance *, int *params) {
 }
 
 int modtext_write_in_map(Instance *, int *params) {
-    Graph *g = gr_text_bitmap(params[0], string_get(params[1]), params[2]);
-    string_discard(params[1]);
+    Graph *g = gr_text_bitmap(params[0], StringArg(params[1]).get(), params[2]);
     return g ? g->code : 0;
 }
 
 int modtext_text_width(Instance *, int *params) {
-    int w = gr_text_width(params[0], string_get(params[1]));
-    string_discard(params[1]);
+    int w = gr_text_width(params[0], StringArg(params[1]).get());
     return w;
 }
 int modtext_text_height(Instance *, int *params) {
-    int h = gr_text_height(params[0], string_get(params[1]));
-    string_discard(params[1]);
+    int h = gr_text_height(params[0], StringArg(params[1]).get());
     return h;
 }
 

@@ -3,11 +3,10 @@
 
 #include "core/string_pool.h"
 #include "media/video_playback.h"
+#include "modules/native_args.h"
 
 int modtheora_video_play(Instance *, int *params) {
-    const char *path = string_get(params[0]);
-    const int code = video_play(path ? path : "");
-    string_discard(params[0]);
+    const int code = video_play(StringArg(params[0]).text());
     return code;
 }
 

@@ -11,7 +11,7 @@
 
 #include "core/clock.h"
 #include "core/string_pool.h"
-#include "modules/mod_string/mod_string.h"
+#include "modules/native_args.h"
 
 namespace {
 
@@ -49,10 +49,8 @@ int modtime_time(Instance *, int *) {
 }
 
 int modtime_ftime(Instance *, int *params) {
-    int format_id = params[0];
-    std::string text = modtime_format(modstring_text(format_id), params[1]);
-    string_discard(format_id);
-    return modstring_result(string_new(text.c_str()));
+    const std::string text = modtime_format(StringArg(params[0]).text(), params[1]);
+    return string_result(text.c_str());
 }
 
 void mod_time_module_initialize(void) {

@@ -9,8 +9,7 @@
 #include "render/window.h"
 
 int modwm_set_title(Instance *, int *p) {
-    gr_set_caption(string_get(p[0]));
-    string_discard(p[0]);
+    gr_set_caption(StringArg(p[0]).get());
     return 1;
 }
 
@@ -32,14 +31,10 @@ int modwm_enable_screensaver(Instance *, int *) { return wm_set_screensaver(1); 
 int modwm_get_locale(Instance *, int *) {
     char text[6];
     wm_get_locale(text);
-    int id = string_new(text);
-    string_use(id);
-    return id;
+    return string_result(text);
 }
 
 int modwm_messagebox(Instance *, int *p) {
-    wm_message_box(p[0], string_get(p[1]), string_get(p[2]));
-    string_discard(p[1]);
-    string_discard(p[2]);
+    wm_message_box(p[0], StringArg(p[1]).get(), StringArg(p[2]).get());
     return 0;
 }

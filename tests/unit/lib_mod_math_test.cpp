@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "modules/mod_math/float_bits.h"
+#include "modules/native_args.h"
 #include "modules/mod_math/mod_math.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/c_type.h"
 #include "core/string_pool.h"
-#include "modules/mod_math/float_bits.h"
+#include "modules/native_args.h"
 #include "modules/mod_string/mod_string.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// Checked access to program-supplied addresses, descriptors and string ids.
-#include "modules/mod_file/vm_args.h"
+// The out-of-line parts of the native argument API (see native_args.h).
+#include "modules/native_args.h"
 
 #include <cstring>
 
@@ -34,8 +34,10 @@ bool vmarg_typed(const int *words, bool single, VmTypedArg *out) {
     return out->data != nullptr;
 }
 
+bool vmarg_is_string(int id) { return id >= 0 && id < string_capacity() && string_is_used(id); }
+
 const char *vmarg_text(int id) {
-    if (id < 0 || id >= string_capacity() || !string_is_used(id)) return "";
+    if (!vmarg_is_string(id)) return "";
     const char *text = string_get(id);
     return text ? text : "";
 }
