@@ -17,8 +17,9 @@
 # 3. Instructions per iteration under callgrind (repeatable on a busy
 #    machine): the instruction count at a small size minus that at size 0,
 #    divided by the iterations.
-# Then nanoseconds per process slice and per instance created and
-# destroyed (bare image). Use an optimised build; ORVANE, ORVASM, LUA
+# Then nanoseconds per process slice (10,000 and 65,535 processes; the
+# spawning cost measured with 0 frames is subtracted) and per instance
+# created and destroyed (bare image). Use an optimised build; ORVANE, ORVASM, LUA
 # override the tools; NO_CALLGRIND=1 skips step 3.
 set -e
 BUILD=${1:-build}
@@ -128,11 +129,18 @@ fi
 
 echo
 echo "== scheduler and instance pool (bare image, CPU time, median of $ROUNDS)"
-for p in processes create_destroy empty; do image "$WORK/$p" "$HERE/vm/$p.oasm" 0; done
+# scheduler DIR WORKERS FRAMES: the processes benchmark at that size.
+scheduler() { sed "s/@F@/$3/g" "$HERE/vm/processes.oasm" > "$WORK/processes.oasm"; image "$WORK/$1" "$WORK/processes.oasm" "$2"; }
+scheduler slices_10k 10000 1000
+scheduler slices_10k_0 10000 0
+scheduler slices_max 65535 150
+scheduler slices_max_0 65535 0
+for p in create_destroy empty; do image "$WORK/$p" "$HERE/vm/$p.oasm" 0; done
 best() { t=""; for _ in $(seq "$ROUNDS"); do t="$t $(cpu_ns "$ORVANE" --headless "$WORK/$1")"; done; echo "$t" | median; }
 base=$(best empty)
-e=$(best processes)
+per_slice() { awk "BEGIN { printf \"%.1f\", ($(best "$1") - $(best "$1_0")) / ($2 * ($3 - 1)) }"; }
+echo "$(per_slice slices_10k 10000 1000) ns per process slice with 10,000 processes (1,000 frames; target < 100)"
+echo "$(per_slice slices_max 65535 150) ns per process slice with 65,535 processes, the most beside MAIN (150 frames; target < 100)"
 f=$(best create_destroy)
 echo "(start-up and exit of an empty program: $(ms "$base") ms, subtracted below)"
-awk "BEGIN { printf \"%.1f ns per process slice (10,000 processes x 1,000 frames; target < 100)\n\", ($e - $base) / 1e7 }"
 awk "BEGIN { printf \"%.1f ns per instance created and destroyed (1,000,000)\n\", ($f - $base) / 1e6 }"

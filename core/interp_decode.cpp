@@ -85,29 +85,32 @@ int cmpop(uint32_t w) {
     return -1;
 }
 
+// 0 for JFALSE, 1 for JTRUE, -1 for anything else.
+int branch(uint32_t w) { return w == MN_JFALSE ? 0 : w == MN_JTRUE ? 1 : -1; }
+
 bool is_step(uint32_t w) { return w == MN_INC || w == MN_DEC || w == MN_POSTINC || w == MN_POSTDEC; }
 
 // The fused handler for the sequence starting at p, or null.
 const void *match(const Code &c, uint32_t p, const InterpLabels *L) {
     uint32_t w0 = c.at(p);
-    // GET o; PUSH k; cmp; JFALSE t
-    if (int b = get_block(w0); b >= 0 && c.whole(p + 5) && c.at(p + 2) == MN_PUSH && c.at(p + 5) == MN_JFALSE)
-        if (int k = cmpop(c.at(p + 4)); k >= 0) return L->cmp_mk_jf[b][k];
+    // GET o; PUSH k; cmp; JFALSE/JTRUE t
+    if (int b = get_block(w0), j = branch(c.at(p + 5)); b >= 0 && j >= 0 && c.whole(p + 5) && c.at(p + 2) == MN_PUSH)
+        if (int k = cmpop(c.at(p + 4)); k >= 0) return L->cmp_mk_jf[j][b][k];
     if (int b = addr_block(w0); b >= 0 && c.whole(p + 4)) {
         // <blk> o; INC s; POP
         if (is_step(c.at(p + 2)) && c.at(p + 4) == MN_POP) return L->inc_m[b];
         // <blk> o; PUSH k; LETNP
         if (c.at(p + 2) == MN_PUSH && c.at(p + 4) == MN_LETNP) return L->let_mk[b];
     }
-    if (w0 == MN_PUSH && c.whole(p + 3) && c.at(p + 3) == MN_JFALSE)
-        if (int k = cmpop(c.at(p + 2)); k >= 0) return L->cmp_k_jf[k];
+    if (int j = branch(c.at(p + 3)); w0 == MN_PUSH && j >= 0 && c.whole(p + 3))
+        if (int k = cmpop(c.at(p + 2)); k >= 0) return L->cmp_k_jf[j][k];
     if (int b = get_block(w0); b >= 0 && c.whole(p + 2)) {
         if (int k = binop(c.at(p + 2)); k >= 0) return L->binop_m[b][k];
         if (int b2 = get_block(c.at(p + 2)); b2 >= 0 && c.whole(p + 2)) return L->get2[b][b2];
     }
     if (w0 == MN_PUSH && c.whole(p + 2))
         if (int k = binop(c.at(p + 2)); k >= 0) return L->binop_k[k];
-    if (int k = cmpop(w0); k >= 0 && c.whole(p + 1) && c.at(p + 1) == MN_JFALSE) return L->cmp_jf[k];
+    if (int k = cmpop(w0), j = branch(c.at(p + 1)); k >= 0 && j >= 0 && c.whole(p + 1)) return L->cmp_jf[j][k];
     if (w0 == MN_ADD && c.at(p + 1) == MN_LETNP) return L->add_letnp;
     if (w0 == MN_SUB && c.at(p + 1) == MN_LETNP) return L->sub_letnp;
     return nullptr;

@@ -91,12 +91,12 @@ struct InterpLabels {
     // PUSH k; op  and  GET_<block>.INT o; op
     const void *binop_k[FB_COUNT];
     const void *binop_m[FBL_COUNT][FB_COUNT];
-    // op; JFALSE t   (op on the two stack words)
-    const void *cmp_jf[FC_COUNT];
-    // PUSH k; op; JFALSE t
-    const void *cmp_k_jf[FC_COUNT];
-    // GET_<block>.INT o; PUSH k; op; JFALSE t
-    const void *cmp_mk_jf[FBL_COUNT][FC_COUNT];
+    // op; JFALSE t   (op on the two stack words); [1]: JTRUE in place of JFALSE
+    const void *cmp_jf[2][FC_COUNT];
+    // PUSH k; op; JFALSE t  (and JTRUE)
+    const void *cmp_k_jf[2][FC_COUNT];
+    // GET_<block>.INT o; PUSH k; op; JFALSE t  (and JTRUE)
+    const void *cmp_mk_jf[2][FBL_COUNT][FC_COUNT];
     // <block> o; INC/DEC.INT s; POP   (also POSTINC/POSTDEC in place of INC/DEC)
     const void *inc_m[FBL_COUNT];
     // <block> o; PUSH k; LETNP.INT

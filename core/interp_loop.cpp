@@ -180,9 +180,11 @@ int interp_run(Instance *r, int *result) {
 #define REG_FBM_OP(op, blk, ...) REG_FBM2(op, blk)
 #define REG_FBM(blk) ORV_FUSED_BINOPS_WITH(REG_FBM_OP, blk)
         ORV_FUSED_BLOCKS(REG_FBM)
-#define REG_FC(op, ...) labels.cmp_jf[FC_##op] = &&F_CJ_##op; labels.cmp_k_jf[FC_##op] = &&F_CKJ_##op;
+#define REG_FC(op, ...) labels.cmp_jf[0][FC_##op] = &&F_CJF_##op; labels.cmp_k_jf[0][FC_##op] = &&F_CKJF_##op; \
+    labels.cmp_jf[1][FC_##op] = &&F_CJT_##op; labels.cmp_k_jf[1][FC_##op] = &&F_CKJT_##op;
         ORV_FUSED_CMPS(REG_FC)
-#define REG_FCM_OP(op, blk, ...) labels.cmp_mk_jf[FBL_##blk][FC_##op] = &&F_CMKJ_##blk##_##op;
+#define REG_FCM_OP(op, blk, ...) labels.cmp_mk_jf[0][FBL_##blk][FC_##op] = &&F_CMKJF_##blk##_##op; \
+    labels.cmp_mk_jf[1][FBL_##blk][FC_##op] = &&F_CMKJT_##blk##_##op;
 #define REG_FCM(blk) ORV_FUSED_CMPS_WITH(REG_FCM_OP, blk) \
     labels.inc_m[FBL_##blk] = &&F_INC_##blk; labels.let_mk[FBL_##blk] = &&F_LETK_##blk;
         ORV_FUSED_BLOCKS(REG_FCM)
@@ -807,21 +809,25 @@ F_BM_##blk##_##op: { if (UNLIKELY(sp >= sp_top || sp <= stack0)) goto H_GET_##bl
     int32_t a = sp[-1], b = ld32(VMP(BLKA_##blk + OPNDU, 4)); ZERO_CHECK(DIVIDES) sp[-1] = (EXPR); NEXT(3); }
 #define DEF_F_BM_ROW(blk) ORV_FUSED_BINOPS_WITH(DEF_F_BM, blk)
     ORV_FUSED_BLOCKS(DEF_F_BM_ROW)
-    // op; JFALSE t   (two stack words)
-#define DEF_F_CJ(op, _, EXPR, DIVIDES) \
-F_CJ_##op: { if (UNLIKELY(sp - 2 < stack0)) goto H_##op##_INT; int32_t a = sp[-2], b = sp[-1]; sp -= 2; \
-    if (!(EXPR)) { JUMP_TO(ip[1].a); } NEXT(3); }
-    ORV_FUSED_CMPS(DEF_F_CJ)
-    // PUSH k; op; JFALSE t
-#define DEF_F_CKJ(op, _, EXPR, DIVIDES) \
-F_CKJ_##op: { if (UNLIKELY(sp >= sp_top || sp - 1 < stack0)) goto H_PUSH_INT; int32_t a = sp[-1], b = OPND; \
-    sp -= 1; if (!(EXPR)) { JUMP_TO(ip[3].a); } NEXT(5); }
-    ORV_FUSED_CMPS(DEF_F_CKJ)
-    // GET_<blk>.INT o; PUSH k; op; JFALSE t
-#define DEF_F_CMKJ(op, blk, EXPR, DIVIDES) \
-F_CMKJ_##blk##_##op: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_GET_##blk##_INT; \
-    int32_t a = ld32(VMP(BLKA_##blk + OPNDU, 4)), b = ip[2].a; if (!(EXPR)) { JUMP_TO(ip[5].a); } NEXT(7); }
-#define DEF_F_CMKJ_ROW(blk) ORV_FUSED_CMPS_WITH(DEF_F_CMKJ, blk)
+    // Compare and branch: the JFALSE form jumps when the comparison is
+    // false (JUMPS_F), the JTRUE form (label suffix T) when it is true.
+#define JUMPS_F(x) !(x)
+#define JUMPS_T(x) (x)
+    // op; JFALSE/JTRUE t   (two stack words)
+#define DEF_F_CJ(op, S, EXPR, DIVIDES) \
+F_CJ##S##_##op: { if (UNLIKELY(sp - 2 < stack0)) goto H_##op##_INT; int32_t a = sp[-2], b = sp[-1]; sp -= 2; \
+    if (JUMPS_##S(EXPR)) { JUMP_TO(ip[1].a); } NEXT(3); }
+    // PUSH k; op; JFALSE/JTRUE t
+#define DEF_F_CKJ(op, S, EXPR, DIVIDES) \
+F_CKJ##S##_##op: { if (UNLIKELY(sp >= sp_top || sp - 1 < stack0)) goto H_PUSH_INT; int32_t a = sp[-1], b = OPND; \
+    sp -= 1; if (JUMPS_##S(EXPR)) { JUMP_TO(ip[3].a); } NEXT(5); }
+    // GET_<blk>.INT o; PUSH k; op; JFALSE/JTRUE t
+#define DEF_F_CMKJ(op, blk, S, EXPR, DIVIDES) \
+F_CMKJ##S##_##blk##_##op: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_GET_##blk##_INT; \
+    int32_t a = ld32(VMP(BLKA_##blk + OPNDU, 4)), b = ip[2].a; if (JUMPS_##S(EXPR)) { JUMP_TO(ip[5].a); } NEXT(7); }
+#define DEF_F_CMKJ_ROW(blk) ORV_FUSED_CMPS_WITH(DEF_F_CMKJ, blk, F) ORV_FUSED_CMPS_WITH(DEF_F_CMKJ, blk, T)
+    ORV_FUSED_CMPS_WITH(DEF_F_CJ, F) ORV_FUSED_CMPS_WITH(DEF_F_CJ, T)
+    ORV_FUSED_CMPS_WITH(DEF_F_CKJ, F) ORV_FUSED_CMPS_WITH(DEF_F_CKJ, T)
     ORV_FUSED_BLOCKS(DEF_F_CMKJ_ROW)
     // <blk> o; INC/DEC/POSTINC/POSTDEC.INT s; POP  (the decoder stores the
     // signed step in the INC slot's opcode word position: ip[2].a is the
