@@ -19,9 +19,10 @@ void init_cos_tables(void) {
     }
 }
 
+// Filled once, by the first lookup of any thread.
 static inline const int *table() {
-    if (!cos_table) init_cos_tables();
-    return cos_table;
+    static const int *filled = (cos_table ? cos_table : (init_cos_tables(), cos_table));
+    return filled;
 }
 
 // |angle| reduced into 0..360000 as the lookups expect: values of 360001 or

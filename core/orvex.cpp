@@ -34,7 +34,7 @@ void orvex_entry(int argc, char **argv) {
     }
     const char *os = getenv("OS_ID");
     store_word(GLO_OS_ID, os ? (int32_t)atol(os) : OS_ID_DEFAULT);
-    init_cos_tables();
+    // The cosine table is filled by its first lookup: start-up does not wait for it.
     orvex_catch_stop_signals();
 }
 
