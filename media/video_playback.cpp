@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "core/clock.h"
 #include "graphics/bitmap.h"
 #include "graphics/grlib.h"
 #include "graphics/texture.h"
@@ -163,7 +164,7 @@ int video_play_decoder(const char *path, THEORAPLAY_Decoder *d) {
     video.frame_ms = frame_ms_of(frame->fps);
     video_sound_feed(source, audio);
     feed_ready_audio();
-    video.start = SDL_GetTicks();
+    video.start = (uint32_t)clock_ticks_ms();   // the engine clock: a replay shows the same frames
 
     Graph *g = first_graph(frame);
     THEORAPLAY_freeVideo(frame);
@@ -200,7 +201,7 @@ void video_refresh_at(uint32_t elapsed) {
 }
 
 void video_refresh() {
-    if (playing_video) video_refresh_at(SDL_GetTicks() - video.start);
+    if (playing_video) video_refresh_at((uint32_t)clock_ticks_ms() - video.start);
 }
 
 int video_stop() {
