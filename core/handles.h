@@ -52,6 +52,8 @@ public:
     }
     // Forgets the object's handle (none and unknown objects are ignored).
     void remove(const T *object) { take(find(object)); }
+    // One past the highest handle issued (live or freed).
+    int size() const { return (int)slots_.size(); }
     // Forgets every handle without touching the objects.
     void clear() { slots_.clear(); }
     // Releases every live object and forgets every handle.

@@ -1,39 +1,55 @@
 // The handle tables of songs and sounds (internal to media/sound_*).
 //
-// A table is an array of object pointers created on first use; handle =
-// index + 1. Registering takes the first empty entry from the start, else
-// appends, growing to the larger of twice the capacity and count + 1; so
-// handles stay stable and freed ones are reused lowest first. Every access
-// takes the registry lock: background loaders register while the main
-// thread looks up, plays and unloads. Only the main thread removes objects,
-// so a pointer looked up on the main thread stays valid there until it
-// removes it.
+// A core HandleTable (handles stay stable, freed ones are reused lowest
+// first) behind the registry lock: background loaders register while the
+// main thread looks up, plays and unloads. Only the main thread removes
+// objects, so a pointer looked up on the main thread stays valid there
+// until it removes it.
 #pragma once
 
 #include <cstddef>
+#include <utility>
+
+#include "core/bgload.h"
+#include "core/handles.h"
 
 struct SDL_RWops;
 
 class SoundHandleTable {
 public:
     // A handle for `object` (not null), or 0 when the table cannot grow.
-    int put(void *object);
+    int put(void *object) {
+        RegistryLock lock;
+        return table_.put(object);
+    }
     // The object of a live handle, or null.
-    void *get(int handle) const;
+    void *get(int handle) const {
+        RegistryLock lock;
+        return table_.get(handle);
+    }
     // Empties the entry of a live handle and answers its object (or null).
-    void *take(int handle);
-    // Releases every object and frees the array.
-    void clear(void (*release)(void *));
-    int count() const;
+    void *take(int handle) {
+        RegistryLock lock;
+        return table_.take(handle);
+    }
+    // Releases every object (outside the lock) and forgets every handle.
+    void clear(void (*release)(void *)) {
+        HandleTable<void> old;
+        {
+            RegistryLock lock;
+            std::swap(old, table_);
+        }
+        old.clear(release);
+    }
+    // Entries in use or reusable: one past the highest handle issued.
+    int count() const {
+        RegistryLock lock;
+        return table_.size();
+    }
 
 private:
-    void **slots_ = nullptr;
-    int count_ = 0;
-    int capacity_ = 0;
+    HandleTable<void> table_;
 };
-
-// Most entries a table holds.
-constexpr int SOUND_MAX_HANDLES = 1 << 20;
 
 extern SoundHandleTable sound_song_table;
 extern SoundHandleTable sound_effect_table;

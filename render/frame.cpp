@@ -147,7 +147,6 @@ void gr_wait_frame(void) {
 
 const FrameStats &gr_frame_stats() { return stats; }
 const FadeState &gr_fade_state() { return fade; }
-int gr_fading(void) { return fade.on; }
 
 void gr_fade_init(int r, int g, int b, int a, int speed) {
     if (r == fade.pos[0] && g == fade.pos[1] && b == fade.pos[2]) {

@@ -60,8 +60,6 @@ void gr_fade_init(int r, int g, int b, int a, int speed);
 bool gr_fade_advance(uint8_t rgba[4]);
 // Advances the fade and draws the overlay over the whole picture.
 void gr_fade_step(void);
-// 1 while a fade progresses (the script global `fading`).
-int gr_fading(void);
 
 // The program globals the frame publishes into, in this row order (bound by
 // librender's binding; alpha_steps is bound for libgrbase's tables).

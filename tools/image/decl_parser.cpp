@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "core/datatypes.h"
 #include "tools/image/asm_lexer.h"
 #include "tools/image/asm_syntax.h"
 
@@ -36,21 +37,10 @@ struct TypeValue {
     std::vector<uint32_t> strings;
 };
 
-// The type that follows the first chunk (an array's element type).
-TypeDesc element_of(const TypeDesc &t) {
-    TypeDesc e = {};
-    for (int i = 1; i < MAX_TYPECHUNKS; i++) {
-        e.base[i - 1] = t.base[i];
-        e.count[i - 1] = t.count[i];
-    }
-    e.varspace = t.varspace;
-    return e;
-}
-
 // The type from chunk `chunk` on.
 TypeDesc chunks_from(const TypeDesc &t, int chunk) {
     TypeDesc e = t;
-    for (int i = 0; i < chunk; i++) e = element_of(e);
+    for (int i = 0; i < chunk; i++) e = typedef_element(&e);
     return e;
 }
 

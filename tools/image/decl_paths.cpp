@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/datatypes.h"
 #include "tools/image/asm_syntax.h"
 #include "tools/image/decl_parser.h"
 
@@ -41,17 +42,6 @@ std::string decl_type_text(const TypeDesc &t) {
 }
 
 namespace {
-
-// The type that follows the first chunk (an array's element type).
-TypeDesc element_of(const TypeDesc &t) {
-    TypeDesc e = {};
-    for (int i = 1; i < MAX_TYPECHUNKS; i++) {
-        e.base[i - 1] = t.base[i];
-        e.count[i - 1] = t.count[i];
-    }
-    e.varspace = t.varspace;
-    return e;
-}
 
 const VarDesc *find_var(const ImageModel &image, const std::vector<VarDesc> &vars, const std::string &name) {
     for (size_t i = 0; i < image.identifiers.size(); i++) {
@@ -99,7 +89,7 @@ bool decl_resolve_path(const ImageModel &image, const ImageData &block, const st
                 err = "index out of range in '" + path + "'";
                 return false;
             }
-            type = element_of(type);
+            type = typedef_element(&type);
             offset += *i * type_size(type, image.varspaces);
             at = close + 1;
         } else if (c == '.') {

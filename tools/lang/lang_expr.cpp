@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/datatypes.h"
 #include "tools/image/asm_modules.h"
 #include "tools/image/asm_syntax.h"
 #include "tools/image/decl_parser.h"
@@ -30,16 +31,6 @@ uint32_t float_bits(float f) {
     uint32_t u;
     memcpy(&u, &f, 4);
     return u;
-}
-
-TypeDesc element_of(const TypeDesc &t) {
-    TypeDesc e{};
-    for (int i = 1; i < MAX_TYPECHUNKS; i++) {
-        e.base[i - 1] = t.base[i];
-        e.count[i - 1] = t.count[i];
-    }
-    e.varspace = t.varspace;
-    return e;
 }
 
 // Integer folding wraps at 32 bits, as the machine does.
@@ -566,7 +557,7 @@ bool CodeGen::place(const Node &n, Place &p) {
             error(n.pos, "only an array or a pointer can be indexed");
             return false;
         }
-        TypeDesc e = element_of(b.type);
+        TypeDesc e = typedef_element(&b.type);
         uint32_t size = size_of(e), count = b.type.count[0];
         auto c = fold(*n.kids[1]);
         if (c && c->k == VK::Int) {
