@@ -1,9 +1,9 @@
-# Record and replay of the bounce demo. A scripted run (SCRIPT, replayed
-# while being recorded) is replayed twice: all three runs write the same
-# frame hashes, and a replay compared with the recorded hashes ends with
-# status 0. The recording with one key event changed stops with status 1 and
-# names the frame of the change (frame 10) as the first that differs.
-# GAME is the demo's folder, WORK a scratch folder.
+# Record and replay of a demo. A scripted run (SCRIPT, replayed while being
+# recorded) is replayed twice: all three runs write the same FRAMES frame
+# hashes, and a replay compared with the recorded hashes ends with status 0.
+# The recording with one key event changed (the script's "key down Right",
+# in frame 10) stops with status 1 and names frame 10 as the first that
+# differs. GAME is the demo's folder, WORK a scratch folder.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -24,8 +24,8 @@ file(READ ${WORK}/first.hashes first)
 file(READ ${WORK}/second.hashes second)
 string(REGEX MATCHALL "\n" lines "${recorded}")
 list(LENGTH lines count)
-if(NOT count EQUAL 90)
-  message(FATAL_ERROR "expected 90 frame hashes, got ${count}")
+if(NOT count EQUAL ${FRAMES})
+  message(FATAL_ERROR "expected ${FRAMES} frame hashes, got ${count}")
 endif()
 if(NOT recorded STREQUAL first OR NOT first STREQUAL second)
   message(FATAL_ERROR "the replays' frame hashes differ from the recorded run's")
