@@ -80,10 +80,10 @@ extern const FunctionDoc mod_fsock_function_docs[] = {
      "1 when the socket is in the set, else 0",
      ""},
     {"FSOCK_GET_IPHOST", "I", "flag",
-     "result type 16: with a non-zero flag the host's own IPv4 address in dotted form, with 0 its host name",
+     "with a non-zero flag the host's own IPv4 address in dotted form, with 0 its host name",
      ""},
     {"FSOCK_GET_IPSTR", "P", "address of a variable holding an address",
-     "result type 16: that address in dotted form",
+     "that address in dotted form",
      ""},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };

@@ -5,7 +5,7 @@ extern const char mod_grproc_summary[] = "graphs of instances: collisions, dista
 
 extern const FunctionDoc mod_grproc_function_docs[] = {
     {"ADVANCE", "I", "distance",
-     "1; moves the caller along its own `angle`",
+     "moves the caller by the distance along its angle; 1",
      ""},
     {"XADVANCE", "II", "angle, distance",
      "1; moves the caller along the given angle",

@@ -14,7 +14,7 @@ extern const FunctionDoc mod_theora_function_docs[] = {
      "0; does nothing",
      ""},
     {"VIDEO_IS_PLAYING", "", "",
-     "`playing_video`",
+     "1 while a video plays",
      ""},
     {"VIDEO_SET_VOLUME", "I", "0...255",
      "0, or -1 on an OpenAL error",
