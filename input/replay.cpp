@@ -439,10 +439,6 @@ void frame_end(int frame, bool limit) {
 
 bool replay_setup(const ReplaySetup &s, std::vector<std::string> &args, std::string &err) {
     main_thread = SDL_ThreadID();
-    if (s.fast && !s.replay) {
-        err = "--replay-fast needs --replay";
-        return false;
-    }
     if (s.record || s.replay) run_options.synchronous_loads = true;
     if (s.replay && !setup_replay(s, args, err)) return false;
     if (s.frame_hash) {

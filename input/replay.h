@@ -25,7 +25,7 @@ struct ReplaySetup {
     const char *record = nullptr;       // write a recording here
     const char *replay = nullptr;       // replay this recording
     const char *frame_hash = nullptr;   // frame hash file (written, or compared in a replay)
-    bool fast = false;                  // replay without the recorded pauses
+    bool fast = false;                  // replay without the recorded pauses (with `replay`)
 };
 
 // Called by the front end before SDL_main. `args` holds the program's

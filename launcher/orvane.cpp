@@ -234,6 +234,8 @@ static const char *absolute_path(const char *path) {
 int main(int argc, char **argv) {
     int i = parse_options(argc, argv);
     if (i <= 0) return -i;
+    if (replay_setup_options.fast && !replay_setup_options.replay)
+        return usage_error("%s needs %s", "--replay-fast", "--replay");
     static std::string game_name;
     if (!game_enter(i < argc ? argv[i++] : nullptr, game_name)) return 1;
     appname = game_name.data();   // the window's title until the program sets one

@@ -15,6 +15,8 @@ set(cases
   "--bogus|2|unknown option --bogus"
   "-x|2|unknown option -x"
   "--headless=1|2|--headless takes no value"
+  "--replay-fast|2|--replay-fast needs --replay"
+  "--record|2|--record needs a value F"
 )
 foreach(case ${cases})
   string(REPLACE "|" ";" parts "${case}")
