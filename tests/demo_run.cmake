@@ -1,6 +1,7 @@
 # A demo runs headless: exit status 0 and no error in its log. GAME is the
-# folder holding the demo's main.dcb. Optional: FRAMES (default 120), ARGS
-# (the game's arguments, ;-separated), SAY (a text its log must hold), and
+# folder holding the demo's main.dcb. Optional: FRAMES (default 120, 0: no
+# limit), OPTIONS (launcher options, ;-separated), ARGS (the game's
+# arguments, ;-separated), SAY (a text its log must hold), and
 # REF with WORK: the last frame must equal the reference picture REF
 # (written to WORK/last.png).
 if(NOT EXISTS ${GAME}/main.dcb)
@@ -9,6 +10,10 @@ endif()
 if(NOT DEFINED FRAMES)
   set(FRAMES 120)
 endif()
+set(frames_option --frames ${FRAMES})
+if(FRAMES EQUAL 0)
+  set(frames_option "")
+endif()
 set(shot_option "")
 if(DEFINED REF)
   file(MAKE_DIRECTORY ${WORK})
@@ -16,7 +21,7 @@ if(DEFINED REF)
   file(REMOVE ${shot})
   set(shot_option --screenshot ${shot})
 endif()
-execute_process(COMMAND ${ORVANE} --headless --frames ${FRAMES} ${shot_option} ${GAME} ${ARGS}
+execute_process(COMMAND ${ORVANE} --headless ${frames_option} ${OPTIONS} ${shot_option} ${GAME} ${ARGS}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
 set(all "${out}${err}")
 if(NOT rc EQUAL 0)
