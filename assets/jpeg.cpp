@@ -33,7 +33,12 @@ struct JpegRead {
 
 bool decode(JpegRead *r, jpeg_decompress_struct *cinfo) {
     JpegError *err = (JpegError *)cinfo->err;
-    if (setjmp(err->jump)) return false;
+    if (setjmp(err->jump)) {   // the decoder's own reason ("Not a JPEG file ...")
+        char why[JMSG_LENGTH_MAX];
+        (*cinfo->err->format_message)((j_common_ptr)cinfo, why);
+        gr_asset_error("Could not load JPEG", r->path, why);
+        return false;
+    }
     jpeg_create_decompress(cinfo);
     jpeg_mem_src(cinfo, (unsigned char *)r->data, (unsigned long)r->size);
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
