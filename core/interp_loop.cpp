@@ -706,7 +706,10 @@ call_process: {
     call_depth--;
     goto child_done;
 }
-    // The caller again, after its child's slice (CALL and PROCESS steps 6-8).
+    // The caller again, after its child's slice. A finished child leaves
+    // the caller running; a child still alive keeps the caller waiting
+    // unless the caller was woken meanwhile (then it no longer waits for
+    // that child). A caller that is gone ends this run.
 child_done: {
     if (UNLIKELY(!instance_is(r, myid))) {
         outcome = RUN_GONE;

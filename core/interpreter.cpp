@@ -2,12 +2,12 @@
 //
 // The run loop (interp_loop.cpp) executes instructions until the instance
 // yields, ends, must wait, or the program must stop; this file does what
-// happens around it: the entry checks and hooks, and on the way out
-// *Leaving* (an instance stopped in front of END or RETURN, or killed,
-// finishes), *Finishing* (the waiting caller gets the result and resumes;
-// the exit handler runs once, else the instance is destroyed) and
-// *Returning* (the first slice clears `fresh`; a pending debugger stop is
-// turned into a request to the scheduler).
+// happens around it: the entry checks and hooks, and on the way out three
+// guarantees. An instance stopped in front of END or RETURN, or killed,
+// finishes. A finishing instance gives its waiting caller the result and
+// wakes it, then runs its exit handler once or else is destroyed. Every
+// slice that returns clears `fresh`, and a pending debugger stop becomes a
+// request to the scheduler.
 #include "core/dcb.h"
 #include "core/instance.h"
 #include "core/instance_lists.h"

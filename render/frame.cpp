@@ -77,7 +77,8 @@ void measure_window(uint64_t now) {
     pacing.fps_partial = 1000.0f / pacing.ticks_per_frame;
 }
 
-// Step 4 of the wait: sleep when fast, skip pictures when slow. Answers the
+// Keeps the measured rate at fps_value: sleeps when the frames come too
+// fast, skips up to max_jump pictures when they come too slow. Answers the
 // clock reading after any sleep.
 uint64_t pace(uint64_t now) {
     pacing.fps_count_sync++;
