@@ -12,9 +12,10 @@
 //   <m>_locals_fixup         local variables the run-time binds by name
 // The declaration texts are read by the assembler, which lays out module
 // variables from them; the run-time reads the functions and the fixups.
-// Where a module's own code defines its function table (<m>_functions) or
-// a fixup array, the registry row points at that one and <m>_tables.cpp
-// holds no placeholder for it.
+// Each table is defined once, under that name: in <m>_tables.cpp, or where
+// the module's code owns it (its function table beside the functions, its
+// fixup tables in its binding), and then <m>_tables.cpp holds no
+// placeholder for it.
 // ORV_MODULE_LIST gives the modules in registry order.
 #pragma once
 

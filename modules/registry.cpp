@@ -47,65 +47,65 @@
 #include "render/instance_draw.h"
 #include "render/video.h"
 
-// Every module's toolchain tables are named after it; only the function
-// table may live with the module's code under another name.
-#define MODULE_RECORD(m, functions)                                                          \
+// Every module's tables are named after it (modules/modules.h), wherever in
+// the module's folder they are defined.
+#define MODULE_RECORD(m)                                                                     \
     {#m ".fakelib", m##_module_dependencies, m##_constants_def, m##_types_def, m##_globals_def, \
-     m##_locals_def, functions}
+     m##_locals_def, m##_exported_functions}
 
 const ModuleRecord symbol_list[] = {
-    MODULE_RECORD(libsdlhandler, libsdlhandler_exported_functions),
-    MODULE_RECORD(mod_gamecontroller, mod_gamecontroller_exported_functions),
-    MODULE_RECORD(libjoy, libjoy_exported_functions),
-    MODULE_RECORD(mod_joy, mod_joy_exported_functions),
-    MODULE_RECORD(libgrbase, libgrbase_exported_functions),
-    MODULE_RECORD(libblit, libblit_exported_functions),
-    MODULE_RECORD(libvideo, libvideo_exported_functions),
-    MODULE_RECORD(librender, librender_exported_functions),
-    MODULE_RECORD(libmouse, libmouse_exported_functions),
-    MODULE_RECORD(libfont, libfont_exported_functions),
-    MODULE_RECORD(libtext, libtext_exported_functions),
-    MODULE_RECORD(libscroll, libscroll_exported_functions),
-    MODULE_RECORD(libkey, libkey_exported_functions),
-    MODULE_RECORD(libdraw, libdraw_exported_functions),
-    MODULE_RECORD(libwm, libwm_exported_functions),
-    MODULE_RECORD(mod_say, mod_say_exported_functions),
-    MODULE_RECORD(mod_string, mod_string_functions),
-    MODULE_RECORD(mod_math, mod_math_functions),
-    MODULE_RECORD(mod_time, mod_time_functions),
-    MODULE_RECORD(mod_file, mod_file_functions),
-    MODULE_RECORD(mod_sound, mod_sound_exported_functions),
-    MODULE_RECORD(mod_proc, mod_proc_functions),
-    MODULE_RECORD(mod_sort, mod_sort_functions),
-    MODULE_RECORD(mod_timers, mod_timers_exported_functions),
-    MODULE_RECORD(mod_regex, mod_regex_functions),
-    MODULE_RECORD(mod_video, mod_video_exported_functions),
-    MODULE_RECORD(mod_mouse, mod_mouse_exported_functions),
-    MODULE_RECORD(mod_map, mod_map_exported_functions),
-    MODULE_RECORD(mod_dir, mod_dir_functions),
-    MODULE_RECORD(mod_text, mod_text_exported_functions),
-    MODULE_RECORD(mod_rand, mod_rand_functions),
-    MODULE_RECORD(mod_grproc, mod_grproc_exported_functions),
-    MODULE_RECORD(mod_scroll, mod_scroll_exported_functions),
-    MODULE_RECORD(mod_key, mod_key_exported_functions),
-    MODULE_RECORD(mod_draw, mod_draw_exported_functions),
-    MODULE_RECORD(mod_screen, mod_screen_exported_functions),
-    MODULE_RECORD(mod_path, mod_path_exported_functions),
-    MODULE_RECORD(mod_wm, mod_wm_exported_functions),
-    MODULE_RECORD(mod_sys, mod_sys_functions),
-    MODULE_RECORD(mod_mem, mod_mem_functions),
-    MODULE_RECORD(mod_debug, mod_debug_exported_functions),
-    MODULE_RECORD(mod_effects, mod_effects_exported_functions),
-    MODULE_RECORD(mod_multi, mod_multi_exported_functions),
-    MODULE_RECORD(mod_fsock, mod_fsock_functions),
-    MODULE_RECORD(mod_theora, mod_theora_exported_functions),
+    MODULE_RECORD(libsdlhandler),
+    MODULE_RECORD(mod_gamecontroller),
+    MODULE_RECORD(libjoy),
+    MODULE_RECORD(mod_joy),
+    MODULE_RECORD(libgrbase),
+    MODULE_RECORD(libblit),
+    MODULE_RECORD(libvideo),
+    MODULE_RECORD(librender),
+    MODULE_RECORD(libmouse),
+    MODULE_RECORD(libfont),
+    MODULE_RECORD(libtext),
+    MODULE_RECORD(libscroll),
+    MODULE_RECORD(libkey),
+    MODULE_RECORD(libdraw),
+    MODULE_RECORD(libwm),
+    MODULE_RECORD(mod_say),
+    MODULE_RECORD(mod_string),
+    MODULE_RECORD(mod_math),
+    MODULE_RECORD(mod_time),
+    MODULE_RECORD(mod_file),
+    MODULE_RECORD(mod_sound),
+    MODULE_RECORD(mod_proc),
+    MODULE_RECORD(mod_sort),
+    MODULE_RECORD(mod_timers),
+    MODULE_RECORD(mod_regex),
+    MODULE_RECORD(mod_video),
+    MODULE_RECORD(mod_mouse),
+    MODULE_RECORD(mod_map),
+    MODULE_RECORD(mod_dir),
+    MODULE_RECORD(mod_text),
+    MODULE_RECORD(mod_rand),
+    MODULE_RECORD(mod_grproc),
+    MODULE_RECORD(mod_scroll),
+    MODULE_RECORD(mod_key),
+    MODULE_RECORD(mod_draw),
+    MODULE_RECORD(mod_screen),
+    MODULE_RECORD(mod_path),
+    MODULE_RECORD(mod_wm),
+    MODULE_RECORD(mod_sys),
+    MODULE_RECORD(mod_mem),
+    MODULE_RECORD(mod_debug),
+    MODULE_RECORD(mod_effects),
+    MODULE_RECORD(mod_multi),
+    MODULE_RECORD(mod_fsock),
+    MODULE_RECORD(mod_theora),
     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 #undef MODULE_RECORD
 
 const ModuleRuntime symbol_list_runtime[] = {
-    // libsdlhandler: initialize, finalize, handler 5000
+    // libsdlhandler: handler 5000
     {libsdlhandler_globals_fixup, libsdlhandler_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, libsdlhandler_handler_hooks},
     // mod_gamecontroller: initialize, finalize
@@ -176,10 +176,10 @@ const ModuleRuntime symbol_list_runtime[] = {
     {mod_sort_globals_fixup, mod_sort_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     // mod_timers: handler 100
-    {mod_timers_globals_fixup_impl, mod_timers_locals_fixup,
+    {mod_timers_globals_fixup, mod_timers_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, mod_timers_handler_hooks},
     // mod_regex: no runtime entries
-    {mod_regex_globals_fixup_impl, mod_regex_locals_fixup,
+    {mod_regex_globals_fixup, mod_regex_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     // mod_video: no runtime entries
     {mod_video_globals_fixup, mod_video_locals_fixup,
@@ -191,7 +191,7 @@ const ModuleRuntime symbol_list_runtime[] = {
     {mod_map_globals_fixup, mod_map_locals_fixup,
      nullptr, mod_map_module_finalize, nullptr, nullptr, nullptr, nullptr},
     // mod_dir: no runtime entries
-    {mod_dir_globals_fixup_impl, mod_dir_locals_fixup,
+    {mod_dir_globals_fixup, mod_dir_locals_fixup,
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     // mod_text: no runtime entries
     {mod_text_globals_fixup, mod_text_locals_fixup,

@@ -17,7 +17,7 @@
 #include "core/handles.h"
 #include "modules/native_args.h"
 
-DlVarFixup mod_dir_globals_fixup_impl[] = {
+DlVarFixup mod_dir_globals_fixup[] = {
     {"fileinfo", 0, -1, -1},
     {nullptr, 0, 0, 0},
 };
@@ -43,7 +43,7 @@ struct GlobState {
 GlobState glob_state;
 
 uint8_t *fileinfo_words() {
-    const DlVarFixup &fx = mod_dir_globals_fixup_impl[0];
+    const DlVarFixup &fx = mod_dir_globals_fixup[0];
     if (fx.size < FI_WORDS * 4) return nullptr;
     return fixup_global_bytes(fx, FI_WORDS * 4);
 }
@@ -180,7 +180,7 @@ void moddir_reset(void) {
     listings().clear(dir_close);
 }
 
-const ExportedFunction mod_dir_functions[] = {
+const ExportedFunction mod_dir_exported_functions[] = {
     {"CD", "", 16, moddir_cd},
     {"CD", "S", 16, moddir_chdir_result},
     {"CHDIR", "S", 1, moddir_chdir},

@@ -21,11 +21,11 @@ int moddir_read(Instance *caller, int *params);
 int moddir_get_base_path(Instance *caller, int *params);
 int moddir_get_pref_path(Instance *caller, int *params);
 
-extern const ExportedFunction mod_dir_functions[];
+extern const ExportedFunction mod_dir_exported_functions[];
 
 // Binds `fileinfo` (a STRUCT of 10 words: path, name, directory, hidden,
 // readonly, size, created, modified, accessed, statechg).
-extern DlVarFixup mod_dir_globals_fixup_impl[];
+extern DlVarFixup mod_dir_globals_fixup[];
 
 // Test support: closes the GLOB listing and every listing handle.
 void moddir_reset(void);

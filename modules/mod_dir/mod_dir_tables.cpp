@@ -25,9 +25,9 @@ const char mod_dir_globals_def[] =
 
 const char mod_dir_locals_def[] = "";
 
-// The function table is mod_dir_functions, defined in modules/mod_dir/mod_dir.cpp.
+// The function table is mod_dir_exported_functions, defined in modules/mod_dir/mod_dir.cpp.
 
-// The globals fixups ("fileinfo") are mod_dir_globals_fixup_impl, defined in modules/mod_dir/mod_dir.cpp.
+// The globals fixups ("fileinfo") are mod_dir_globals_fixup, defined in modules/mod_dir/mod_dir.cpp.
 
 DlVarFixup mod_dir_locals_fixup[] = {
     {nullptr, 0, -1, -1},

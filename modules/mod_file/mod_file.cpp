@@ -269,7 +269,7 @@ int modfile_basename(Instance *, int *params) {
     return string_result(basename(copy.data()));
 }
 
-const ExportedFunction mod_file_functions[] = {
+const ExportedFunction mod_file_exported_functions[] = {
     {"SAVE", "SV++", 1, modfile_save},
     {"LOAD", "SV++", 1, modfile_load},
     {"FOPEN", "SI", 1, modfile_fopen},

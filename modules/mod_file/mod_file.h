@@ -38,4 +38,4 @@ int modfile_basename(Instance *caller, int *params);
 // (for other modules that accept file handles).
 FileHandle *modfile_handle(int handle);
 
-extern const ExportedFunction mod_file_functions[];
+extern const ExportedFunction mod_file_exported_functions[];

@@ -23,7 +23,7 @@ const char mod_file_globals_def[] = "";
 
 const char mod_file_locals_def[] = "";
 
-// The function table is mod_file_functions, defined in modules/mod_file/mod_file.cpp.
+// The function table is mod_file_exported_functions, defined in modules/mod_file/mod_file.cpp.
 
 DlVarFixup mod_file_globals_fixup[] = {
     {nullptr, 0, -1, -1},

@@ -114,7 +114,7 @@ int modsocket_get_ipstr(Instance *, int *p) {
     return string_result(libsocket_get_ipstr(address));
 }
 
-const ExportedFunction mod_fsock_functions[] = {
+const ExportedFunction mod_fsock_exported_functions[] = {
     {"FSOCK_INIT", "I", TYPE_DWORD, modsocket_init},
     {"FSOCK_QUIT", "", TYPE_DWORD, modsocket_quit},
     {"FSOCK_GETERROR", "", TYPE_DWORD, modsocket_geterror},

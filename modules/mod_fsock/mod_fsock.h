@@ -30,4 +30,4 @@ int modsocket_fdisset(Instance *caller, int *params);
 int modsocket_get_iphost(Instance *caller, int *params);
 int modsocket_get_ipstr(Instance *caller, int *params);
 
-extern const ExportedFunction mod_fsock_functions[];
+extern const ExportedFunction mod_fsock_exported_functions[];

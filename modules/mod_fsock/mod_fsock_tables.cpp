@@ -13,10 +13,6 @@ const char mod_fsock_globals_def[] = "";
 
 const char mod_fsock_locals_def[] = "";
 
-const ExportedFunction mod_fsock_exported_functions[] = {
-    {nullptr, nullptr, 0, nullptr},
-};
-
 DlVarFixup mod_fsock_globals_fixup[] = {
     {nullptr, 0, -1, -1},
 };

@@ -114,7 +114,7 @@ int math_round(Instance *, int *params) { return double_to_int_sat(std::round(fp
 int math_floor(Instance *, int *params) { return double_to_int_sat(std::floor(fparam(params, 0))); }
 int math_ceil(Instance *, int *params) { return double_to_int_sat(std::ceil(fparam(params, 0))); }
 
-const ExportedFunction mod_math_functions[] = {
+const ExportedFunction mod_math_exported_functions[] = {
     {"ABS", "F", 9, math_abs},
     {"POW", "FF", 9, math_pow},
     {"SQRT", "F", 9, math_sqrt},

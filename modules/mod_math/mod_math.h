@@ -33,4 +33,4 @@ int math_ceil(Instance *caller, int *params);
 int math_angle_between(int x1, int y1, int x2, int y2);
 int math_turn_towards(int angle, int target, int step);
 
-extern const ExportedFunction mod_math_functions[];
+extern const ExportedFunction mod_math_exported_functions[];

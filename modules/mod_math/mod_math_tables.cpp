@@ -15,7 +15,7 @@ const char mod_math_globals_def[] = "";
 
 const char mod_math_locals_def[] = "";
 
-// The function table is mod_math_functions, defined in modules/mod_math/mod_math.cpp.
+// The function table is mod_math_exported_functions, defined in modules/mod_math/mod_math.cpp.
 
 DlVarFixup mod_math_globals_fixup[] = {
     {nullptr, 0, -1, -1},

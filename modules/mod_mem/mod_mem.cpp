@@ -165,7 +165,7 @@ int modmem_memory_total(Instance *, int *) {
     return memory_query([](const struct sysinfo &i) { return i.totalram; });
 }
 
-const ExportedFunction mod_mem_functions[] = {
+const ExportedFunction mod_mem_exported_functions[] = {
     {"MEM_CALLOC", "II", 19, modmem_calloc},
     {"CALLOC", "II", 19, modmem_calloc},
     {"MEM_ALLOC", "I", 19, modmem_alloc},

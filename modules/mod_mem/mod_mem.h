@@ -31,4 +31,4 @@ int modmem_memory_total(Instance *caller, int *params);
 // Values that do not fit an int saturate at 2147483647.
 int modmem_memory_answer(uint64_t count, uint32_t unit, const char *release);
 
-extern const ExportedFunction mod_mem_functions[];
+extern const ExportedFunction mod_mem_exported_functions[];

@@ -13,7 +13,7 @@ const char mod_mem_globals_def[] = "";
 
 const char mod_mem_locals_def[] = "";
 
-// The function table is mod_mem_functions, defined in modules/mod_mem/mod_mem.cpp.
+// The function table is mod_mem_exported_functions, defined in modules/mod_mem/mod_mem.cpp.
 
 DlVarFixup mod_mem_globals_fixup[] = {
     {nullptr, 0, -1, -1},

@@ -147,7 +147,7 @@ void modproc_process_exec_hook(Instance *r) {
     proc_local(r, PL_CONTEXT) = 0;
 }
 
-const ExportedFunction mod_proc_functions[] = {
+const ExportedFunction mod_proc_exported_functions[] = {
     {"GET_ID", "I", TYPE_INT, modproc_get_id},
     {"GET_STATUS", "I", TYPE_INT, modproc_get_status},
     {"SIGNAL", "II", TYPE_INT, modproc_signal},

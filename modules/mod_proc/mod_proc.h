@@ -51,4 +51,4 @@ int modproc_send_signal(Instance *caller, int target, int signal);
 void modproc_process_exec_hook(Instance *r);
 
 extern DlVarFixup mod_proc_locals_fixup[];
-extern const ExportedFunction mod_proc_functions[];
+extern const ExportedFunction mod_proc_exported_functions[];

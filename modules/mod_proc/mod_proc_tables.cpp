@@ -41,10 +41,6 @@ const char mod_proc_locals_def[] =
     "    INT signal_action;\n"
     "END\n";
 
-const ExportedFunction mod_proc_exported_functions[] = {
-    {nullptr, nullptr, 0, nullptr},
-};
-
 DlVarFixup mod_proc_globals_fixup[] = {
     {nullptr, 0, -1, -1},
 };

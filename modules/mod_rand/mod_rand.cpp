@@ -26,7 +26,7 @@ int modrand_rand(Instance *, int *params) {
     return modrand_between(params[0], params[1]);
 }
 
-const ExportedFunction mod_rand_functions[] = {
+const ExportedFunction mod_rand_exported_functions[] = {
     {"RAND_SEED", "I", 1, modrand_rand_seed},
     {"RAND", "II", 1, modrand_rand},
     {nullptr, nullptr, 0, nullptr},

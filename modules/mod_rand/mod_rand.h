@@ -13,4 +13,4 @@ int modrand_rand(Instance *caller, int *params);
 // including ranges wider than 2^31 values.
 int modrand_between(int a, int b);
 
-extern const ExportedFunction mod_rand_functions[];
+extern const ExportedFunction mod_rand_exported_functions[];

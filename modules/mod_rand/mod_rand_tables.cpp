@@ -13,7 +13,7 @@ const char mod_rand_globals_def[] = "";
 
 const char mod_rand_locals_def[] = "";
 
-// The function table is mod_rand_functions, defined in modules/mod_rand/mod_rand.cpp.
+// The function table is mod_rand_exported_functions, defined in modules/mod_rand/mod_rand.cpp.
 
 DlVarFixup mod_rand_globals_fixup[] = {
     {nullptr, 0, -1, -1},

@@ -17,7 +17,7 @@
 #include "core/fixup.h"
 #include "modules/native_args.h"
 
-DlVarFixup mod_regex_globals_fixup_impl[] = {
+DlVarFixup mod_regex_globals_fixup[] = {
     {"regex_reg", 0, -1, -1},
     {nullptr, 0, 0, 0},
 };
@@ -85,7 +85,7 @@ void store_string(uint8_t *slot, std::string_view text) {
 }
 
 uint8_t *regex_reg(int *entries) {
-    const DlVarFixup &fx = mod_regex_globals_fixup_impl[0];
+    const DlVarFixup &fx = mod_regex_globals_fixup[0];
     *entries = fx.elements < REGEX_MATCHES ? fx.elements : REGEX_MATCHES;
     if (fx.size != 4 || *entries <= 0) return nullptr;
     return fixup_global_bytes(fx, (uint32_t)*entries * 4);
@@ -175,7 +175,7 @@ int modregex_join(Instance *, int *params) {
     return string_result(out);
 }
 
-const ExportedFunction mod_regex_functions[] = {
+const ExportedFunction mod_regex_exported_functions[] = {
     {"REGEX", "SS", 1, modregex_regex},
     {"REGEX_REPLACE", "SSS", 16, modregex_regex_replace},
     {"STRING_REPLACE", "SSS", 16, modregex_string_replace},

@@ -14,7 +14,7 @@ int modregex_string_replace(Instance *caller, int *params);
 int modregex_split(Instance *caller, int *params);
 int modregex_join(Instance *caller, int *params);
 
-extern const ExportedFunction mod_regex_functions[];
+extern const ExportedFunction mod_regex_exported_functions[];
 
 // Binds `regex_reg` (16 strings).
-extern DlVarFixup mod_regex_globals_fixup_impl[];
+extern DlVarFixup mod_regex_globals_fixup[];

@@ -14,9 +14,9 @@ const char mod_regex_globals_def[] =
 
 const char mod_regex_locals_def[] = "";
 
-// The function table is mod_regex_functions, defined in modules/mod_regex/mod_regex.cpp.
+// The function table is mod_regex_exported_functions, defined in modules/mod_regex/mod_regex.cpp.
 
-// The globals fixups ("regex_reg") are mod_regex_globals_fixup_impl, defined in modules/mod_regex/mod_regex.cpp.
+// The globals fixups ("regex_reg") are mod_regex_globals_fixup, defined in modules/mod_regex/mod_regex.cpp.
 
 DlVarFixup mod_regex_locals_fixup[] = {
     {nullptr, 0, -1, -1},

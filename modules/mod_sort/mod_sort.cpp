@@ -122,7 +122,7 @@ int modsort_quicksort(Instance *, int *params) {
                : 0;
 }
 
-const ExportedFunction mod_sort_functions[] = {
+const ExportedFunction mod_sort_exported_functions[] = {
     {"SORT", "V++", 1, modsort_sort},
     {"SORT", "V++I", 1, modsort_sort_n},
     {"KSORT", "V++V++", 1, modsort_ksort},

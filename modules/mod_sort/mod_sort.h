@@ -15,4 +15,4 @@ int modsort_ksort(Instance *caller, int *params);
 int modsort_ksort_n(Instance *caller, int *params);
 int modsort_quicksort(Instance *caller, int *params);
 
-extern const ExportedFunction mod_sort_functions[];
+extern const ExportedFunction mod_sort_exported_functions[];

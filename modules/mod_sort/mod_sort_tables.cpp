@@ -13,7 +13,7 @@ const char mod_sort_globals_def[] = "";
 
 const char mod_sort_locals_def[] = "";
 
-// The function table is mod_sort_functions, defined in modules/mod_sort/mod_sort.cpp.
+// The function table is mod_sort_exported_functions, defined in modules/mod_sort/mod_sort.cpp.
 
 DlVarFixup mod_sort_globals_fixup[] = {
     {nullptr, 0, -1, -1},

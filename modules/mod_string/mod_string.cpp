@@ -168,7 +168,7 @@ int modstring_format_decimals(Instance *, int *params) {
     return modstring_result(string_format(float_from_bits(params[0]), params[1], '.', ','));
 }
 
-const ExportedFunction mod_string_functions[] = {
+const ExportedFunction mod_string_exported_functions[] = {
     {"STRLEN", "S", 1, modstring_strlen},
     {"LEN", "S", 1, modstring_strlen},
     {"UCASE", "S", 16, modstring_ucase},

@@ -36,4 +36,4 @@ int modstring_format_int(Instance *caller, int *params);
 int modstring_format_float(Instance *caller, int *params);
 int modstring_format_decimals(Instance *caller, int *params);
 
-extern const ExportedFunction mod_string_functions[];
+extern const ExportedFunction mod_string_exported_functions[];

@@ -13,7 +13,7 @@ const char mod_string_globals_def[] = "";
 
 const char mod_string_locals_def[] = "";
 
-// The function table is mod_string_functions, defined in modules/mod_string/mod_string.cpp.
+// The function table is mod_string_exported_functions, defined in modules/mod_string/mod_string.cpp.
 
 DlVarFixup mod_string_globals_fixup[] = {
     {nullptr, 0, -1, -1},

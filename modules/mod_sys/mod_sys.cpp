@@ -105,7 +105,7 @@ int modsys_exec(Instance *, int *params) {
     return 0;
 }
 
-const ExportedFunction mod_sys_functions[] = {
+const ExportedFunction mod_sys_exported_functions[] = {
     {"GETENV", "S", 16, modsys_getenv},
     {"EXEC", "ISIP", 1, modsys_exec},
     {nullptr, nullptr, 0, nullptr},

@@ -13,4 +13,4 @@ int modsys_exec(Instance *caller, int *params);
 // Answers 1 when the opener was started.
 int modsys_open_link(const char *target);
 
-extern const ExportedFunction mod_sys_functions[];
+extern const ExportedFunction mod_sys_exported_functions[];

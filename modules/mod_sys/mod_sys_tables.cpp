@@ -16,7 +16,7 @@ const char mod_sys_globals_def[] = "";
 
 const char mod_sys_locals_def[] = "";
 
-// The function table is mod_sys_functions, defined in modules/mod_sys/mod_sys.cpp.
+// The function table is mod_sys_exported_functions, defined in modules/mod_sys/mod_sys.cpp.
 
 DlVarFixup mod_sys_globals_fixup[] = {
     {nullptr, 0, -1, -1},

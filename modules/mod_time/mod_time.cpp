@@ -67,7 +67,7 @@ void mod_time_module_finalize(void) {
     timer_started_here = false;
 }
 
-const ExportedFunction mod_time_functions[] = {
+const ExportedFunction mod_time_exported_functions[] = {
     {"GET_TIMER", "", 1, modtime_get_timer},
     {"TIME", "", 1, modtime_time},
     {"FTIME", "SI", 16, modtime_ftime},

@@ -19,4 +19,4 @@ std::string modtime_format(const char *format, int64_t t);
 void mod_time_module_initialize(void);
 void mod_time_module_finalize(void);
 
-extern const ExportedFunction mod_time_functions[];
+extern const ExportedFunction mod_time_exported_functions[];

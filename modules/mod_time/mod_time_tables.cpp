@@ -13,7 +13,7 @@ const char mod_time_globals_def[] = "";
 
 const char mod_time_locals_def[] = "";
 
-// The function table is mod_time_functions, defined in modules/mod_time/mod_time.cpp.
+// The function table is mod_time_exported_functions, defined in modules/mod_time/mod_time.cpp.
 
 DlVarFixup mod_time_globals_fixup[] = {
     {nullptr, 0, -1, -1},

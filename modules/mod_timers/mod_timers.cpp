@@ -22,7 +22,7 @@ TimerState timers[MODTIMERS_COUNT];
 
 }  // namespace
 
-DlVarFixup mod_timers_globals_fixup_impl[] = {
+DlVarFixup mod_timers_globals_fixup[] = {
     {"timer", 0, -1, -1},
     {nullptr, 0, 0, 0},
 };
@@ -47,7 +47,7 @@ void modtimers_update(void *words, int count, uint64_t now_ms) {
 }
 
 void modtimers_advance_timers(void) {
-    const DlVarFixup &f = mod_timers_globals_fixup_impl[0];
+    const DlVarFixup &f = mod_timers_globals_fixup[0];
     if (f.size != 4 || f.elements <= 0) return;
     int count = f.elements < MODTIMERS_COUNT ? f.elements : MODTIMERS_COUNT;
     if (uint8_t *timer = fixup_global_bytes(f, (uint32_t)count * 4)) modtimers_update(timer, count, clock_ticks_ms());

@@ -23,5 +23,5 @@ void modtimers_advance_timers(void);
 // Test support: forget every timer's zero point and last value.
 void modtimers_reset(void);
 
-extern DlVarFixup mod_timers_globals_fixup_impl[];
+extern DlVarFixup mod_timers_globals_fixup[];
 extern HandlerHook mod_timers_handler_hooks[];

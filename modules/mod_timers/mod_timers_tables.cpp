@@ -18,7 +18,7 @@ const ExportedFunction mod_timers_exported_functions[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-// The globals fixups ("timer") are mod_timers_globals_fixup_impl, defined in modules/mod_timers/mod_timers.cpp.
+// The globals fixups ("timer") are mod_timers_globals_fixup, defined in modules/mod_timers/mod_timers.cpp.
 
 DlVarFixup mod_timers_locals_fixup[] = {
     {nullptr, 0, -1, -1},

@@ -33,14 +33,14 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
         fileinfo_ = vm_block(40);
-        mod_dir_globals_fixup_impl[0].data = fileinfo_;
-        mod_dir_globals_fixup_impl[0].size = 40;
-        mod_dir_globals_fixup_impl[0].elements = 1;
+        mod_dir_globals_fixup[0].data = fileinfo_;
+        mod_dir_globals_fixup[0].size = 40;
+        mod_dir_globals_fixup[0].elements = 1;
         cwd_ = std::filesystem::current_path();
     }
     void TearDown() override {
         moddir_reset();
-        mod_dir_globals_fixup_impl[0] = {"fileinfo", 0, -1, -1};
+        mod_dir_globals_fixup[0] = {"fileinfo", 0, -1, -1};
         std::filesystem::current_path(cwd_);
         std::filesystem::remove_all(dir_);
     }
@@ -108,7 +108,7 @@ TEST_F(LibModDir, ListingHandlesReadUntilExhausted) {
 
 TEST_F(LibModDir, UnboundFileinfoIsLeftAlone) {
     touch("a.png");
-    mod_dir_globals_fixup_impl[0] = {"fileinfo", 0, -1, -1};
+    mod_dir_globals_fixup[0] = {"fileinfo", 0, -1, -1};
     EXPECT_EQ(glob(path("*.png")), "a.png");
     EXPECT_EQ(word(NAME), 0);
 }

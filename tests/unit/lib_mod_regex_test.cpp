@@ -15,14 +15,14 @@ protected:
         LibTest::SetUp();
         reg_ = vm_block(16 * 4);
         for (int i = 0; i < 16; i++) at<int32_t>(reg_)[i] = arg("old");
-        mod_regex_globals_fixup_impl[0].data = reg_;
-        mod_regex_globals_fixup_impl[0].size = 4;
-        mod_regex_globals_fixup_impl[0].elements = 16;
+        mod_regex_globals_fixup[0].data = reg_;
+        mod_regex_globals_fixup[0].size = 4;
+        mod_regex_globals_fixup[0].elements = 16;
     }
     void TearDown() override {
-        mod_regex_globals_fixup_impl[0].data = 0;
-        mod_regex_globals_fixup_impl[0].size = -1;
-        mod_regex_globals_fixup_impl[0].elements = -1;
+        mod_regex_globals_fixup[0].data = 0;
+        mod_regex_globals_fixup[0].size = -1;
+        mod_regex_globals_fixup[0].elements = -1;
     }
     std::string reg(int i) const { return text_of(at<int32_t>(reg_)[i]); }
 
@@ -68,7 +68,7 @@ TEST_F(LibModRegex, RegexStoresSuccessiveMatches) {
 }
 
 TEST_F(LibModRegex, RegexWithoutItsGlobalStillAnswers) {
-    mod_regex_globals_fixup_impl[0] = {"regex_reg", 0, -1, -1};
+    mod_regex_globals_fixup[0] = {"regex_reg", 0, -1, -1};
     EXPECT_EQ(regex("b", "ab"), 1);
 }
 

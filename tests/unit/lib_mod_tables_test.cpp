@@ -22,9 +22,9 @@ TEST(LibBasicModuleTables, EveryEntryIsCompleteAndUnique) {
         const ExportedFunction *table;
         int functions;
     } modules[] = {
-        {"mod_string", mod_string_functions, 22}, {"mod_math", mod_math_functions, 21},
-        {"mod_rand", mod_rand_functions, 2},      {"mod_time", mod_time_functions, 3},
-        {"mod_mem", mod_mem_functions, 24},       {"mod_sys", mod_sys_functions, 2},
+        {"mod_string", mod_string_exported_functions, 22}, {"mod_math", mod_math_exported_functions, 21},
+        {"mod_rand", mod_rand_exported_functions, 2},      {"mod_time", mod_time_exported_functions, 3},
+        {"mod_mem", mod_mem_exported_functions, 24},       {"mod_sys", mod_sys_exported_functions, 2},
     };
     const std::set<int> result_types = {0, 1, 6, 9, 16, 19};
     for (const Module &m : modules) {

@@ -14,7 +14,7 @@ protected:
     int32_t timer[MODTIMERS_COUNT] = {};
     void SetUp() override { modtimers_reset(); }
     void TearDown() override {
-        DlVarFixup &f = mod_timers_globals_fixup_impl[0];
+        DlVarFixup &f = mod_timers_globals_fixup[0];
         f.data = 0;
         f.size = -1;
         f.elements = -1;
@@ -62,7 +62,7 @@ TEST_F(LibTimers, HookUpdatesOnlyABoundValidGlobal) {
     auto *global = (int32_t *)vm_calloc(MODTIMERS_COUNT, 4);
     ASSERT_TRUE(global);
     global[2] = 700;
-    DlVarFixup &f = mod_timers_globals_fixup_impl[0];
+    DlVarFixup &f = mod_timers_globals_fixup[0];
     EXPECT_STREQ(f.var, "timer");
 
     modtimers_advance_timers();  // unbound: nothing happens
