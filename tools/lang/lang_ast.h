@@ -30,6 +30,7 @@ enum class N {
     While,       // kids: cond, block
     For,         // kids: init (or Empty), cond (or Empty), step (or Empty), block
     Loop,        // kids: block
+    Clone,       // kids: block (run by the copy only)
     Switch,      // kids: value, Case...
     Case,        // kids: CaseLabel..., Block; no labels: default
     CaseLabel,   // kids: value, [upper bound]

@@ -27,7 +27,7 @@ const TypeWord TYPE_WORDS[] = {
 void find_decls(const Node &n, std::vector<const Node *> &out) {
     if (n.kind == N::VarDecl) out.push_back(&n);
     if (n.kind == N::Routine || n.kind == N::Block || n.kind == N::If || n.kind == N::While ||
-        n.kind == N::For || n.kind == N::Loop || n.kind == N::Switch || n.kind == N::Case || n.kind == N::OnExit)
+        n.kind == N::For || n.kind == N::Loop || n.kind == N::Clone || n.kind == N::Switch || n.kind == N::Case || n.kind == N::OnExit)
         for (const NodeP &k : n.kids) find_decls(*k, out);
 }
 

@@ -308,9 +308,26 @@ VT CodeGen::binary(const Node &n) {
         label(end, n.pos);
         return VT{VK::Int, {}};
     }
+    size_t a_line = code_->size(), b_line;
+    auto a_const = fold(*n.kids[0]);
     VT a = expr(*n.kids[0]);
+    b_line = code_->size();
+    auto b_const = fold(*n.kids[1]);
     VT b = expr(*n.kids[1]);
     if (a.k == VK::None || b.k == VK::None) return VT{VK::None, {}};
+    // An integer constant beside a float is pushed as a float already.
+    auto to_float = [&](VT v, const std::optional<Const> &c, size_t line, int depth) {
+        if (v.k == VK::Float) return;
+        if (c && c->k == VK::Int) {
+            std::vector<Line> one;
+            std::swap(*code_, one);
+            push_const(Const{VK::Float, 0, (float)c->i, ""}, n.pos);
+            one[line].text = (*code_)[0].text;
+            std::swap(*code_, one);
+            return;
+        }
+        convert(v, VT{VK::Float, {}}, depth, n.pos, "used");
+    };
     bool compare = op == "==" || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=";
     static const std::map<std::string, std::string> NAMES = {
         {"+", "add"}, {"-", "sub"}, {"*", "mul"}, {"/", "div"}, {"%", "mod"}, {"&", "band"}, {"|", "bor"},
@@ -340,8 +357,8 @@ VT CodeGen::binary(const Node &n) {
     }
     if (a.k == VK::Float || b.k == VK::Float) {
         if (op == "%" || op == "&" || op == "|" || op == "^" || op == "<<" || op == ">>") return bad();
-        if (a.k != VK::Float) convert(a, VT{VK::Float, {}}, 1, n.pos, "used");
-        if (b.k != VK::Float) convert(b, VT{VK::Float, {}}, 0, n.pos, "used");
+        to_float(a, a_const, a_line, 1);
+        to_float(b, b_const, b_line, 0);
         emit(name + ".float", n.pos);
         return compare ? VT{VK::Int, {}} : VT{VK::Float, {}};
     }

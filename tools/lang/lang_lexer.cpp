@@ -12,7 +12,7 @@ namespace {
 
 const char *const KEYWORDS[] = {
     "import", "embed", "const", "type",   "local", "public", "process", "function", "if",   "else",
-    "while",  "for",   "loop",   "switch", "case",  "default", "break",    "continue",
+    "while",  "for",   "loop",   "clone",   "switch", "case",  "default", "break",    "continue",
     "return", "frame", "on",     "true",  "false",   "int",      "dword", "short",
     "word",   "byte",  "sbyte",  "char",  "float", "string",
 };

@@ -302,6 +302,12 @@ private:
             n->add(block());
             return n;
         }
+        if (is("clone")) {
+            NodeP n = node(N::Clone);
+            i_++;
+            n->add(block());
+            return n;
+        }
         if (is("loop")) {
             NodeP n = node(N::Loop);
             i_++;

@@ -20,7 +20,10 @@ void CodeGen::routine_code(Routine &r) {
     if (on_exit) exit_label_ = new_label() + "_EXIT";
     block(body);
     Pos end = r.node->pos;
-    if (r.function) {
+    bool returns = !body.kids.empty() && body.kids.back()->kind == N::Return;
+    if (returns) {
+        // the body's last statement already left the routine
+    } else if (r.function) {
         emit("push 0", end);
         emit("return", end);
     } else {
@@ -110,6 +113,13 @@ void CodeGen::statement(const Node &n) {
         return;
     }
     case N::Switch: return switch_statement(n);
+    case N::Clone: { // the copy runs the block, the instance itself skips it
+        std::string after = new_label();
+        emit("clone " + after, n.pos);
+        statement(*n.kids[0]);
+        label(after, n.pos);
+        return;
+    }
     case N::Break:
     case N::Continue:
         if (loops_.empty()) return error(n.pos, std::string("'") + (n.kind == N::Break ? "break" : "continue") +
