@@ -2,7 +2,7 @@
 # engine folders includes a modules/ header or names a module's fixup table
 # (each module's binding hands the engine the rows it reads).
 set(bad "")
-foreach(layer files core graphics render assets input media)
+foreach(layer files core graphics render assets input media world net)
   file(GLOB_RECURSE sources ${SOURCE}/${layer}/*.cpp ${SOURCE}/${layer}/*.h)
   foreach(path ${sources})
     file(STRINGS ${path} lines REGEX "#include \"modules/|(lib|mod_)[a-z_]*_(globals|locals)_fixup")

@@ -13,7 +13,7 @@
 #include "core/dcb.h"
 #include "core/string_pool.h"
 #include "core/vm_access.h"
-#include "modules/mod_fsock/libsocket.h"
+#include "net/socket.h"
 #include "modules/native_args.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // mod_fsock: the sockets programs call by name. Each function unpacks its
 // parameter words, checks every program address against the VM address
-// space, and calls libsocket (modules/mod_fsock/libsocket.h).
+// space, and calls the socket layer (net/socket.h).
 #pragma once
 
 #include "core/sysproc.h"

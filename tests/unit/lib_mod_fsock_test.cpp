@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "modules/mod_fsock/libsocket.h"
+#include "net/socket.h"
 #include "modules/mod_fsock/mod_fsock.h"
 #include "tests/unit/lib_test_vm.h"
 

@@ -1,4 +1,5 @@
-// libsocket: IPv4 TCP and UDP sockets and numbered socket sets for programs.
+// The socket layer (libsocket_*): IPv4 TCP and UDP sockets and numbered
+// socket sets for programs.
 //
 // Programs hold sockets as small integer handles (1..1023), never as the
 // system's descriptors: a handle names only a socket this layer opened or

@@ -3,7 +3,7 @@
 // Handle h (1..LIBSOCKET_FDSETSIZE-1) is live while fds[h] holds its
 // descriptor; handles are reused lowest first. Descriptors are opened
 // close-on-exec, so programs started by the run-time do not inherit them.
-#include "modules/mod_fsock/libsocket.h"
+#include "net/socket.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

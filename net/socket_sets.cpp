@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "modules/mod_fsock/libsocket.h"
+#include "net/socket.h"
 
 int32_t g_num_socket_sets = 32;
 SocketSet *socketsets = nullptr;
