@@ -103,6 +103,7 @@ void write_pads() {
         ReplayPad p;
         const char *name = SDL_JoystickName(j);
         p.name = name ? name : "";
+        p.controller = SDL_IsGameController(i);
         p.axes = SDL_JoystickNumAxes(j);
         p.buttons = SDL_JoystickNumButtons(j);
         p.hats = SDL_JoystickNumHats(j);
@@ -301,7 +302,7 @@ bool attach_pads(std::string &err) {
         SDL_VirtualJoystickDesc d;
         SDL_zero(d);
         d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        d.type = p.controller ? SDL_JOYSTICK_TYPE_GAMECONTROLLER : SDL_JOYSTICK_TYPE_UNKNOWN;
         d.naxes = (Uint16)p.axes;
         d.nbuttons = (Uint16)p.buttons;
         d.nhats = (Uint16)p.hats;

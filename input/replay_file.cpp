@@ -46,18 +46,21 @@ struct Reader {
             rec.seed = (uint64_t)v;
             return true;
         }
-        // pad "NAME" axes=N buttons=N hats=N
+        // pad "NAME" axes=N buttons=N hats=N [controller=0|1]
         ReplayPad p;
         if (l.words.size() != 2) return fail("'pad' takes a quoted name and axes=, buttons=, hats=");
         p.name = l.words[1];
+        int controller = 1;
         struct { const char *name; int *value; int max; } counts[] = {
-            {"axes", &p.axes, 255}, {"buttons", &p.buttons, 255}, {"hats", &p.hats, 255}};
+            {"axes", &p.axes, 255}, {"buttons", &p.buttons, 255}, {"hats", &p.hats, 255}, {"controller", &controller, 1}};
         for (auto &c : counts) {
             const std::string *v = l.field(c.name);
-            long long n = 0;
-            if (v && (!replay_int(*v, n) || n < 0 || n > c.max)) return fail(std::string("bad ") + c.name + "=");
+            long long n;
+            if (!v) continue;
+            if (!replay_int(*v, n) || n < 0 || n > c.max) return fail(std::string("bad ") + c.name + "=");
             *c.value = (int)n;
         }
+        p.controller = controller != 0;
         if (rec.pads.size() >= 32) return fail("more than 32 pads");
         rec.pads.push_back(p);
         return true;
@@ -212,8 +215,8 @@ std::string replay_header_text(const Recording &r) {
 }
 
 std::string replay_pad_text(const ReplayPad &p) {
-    return "pad " + replay_quote(p.name) + " axes=" + std::to_string(p.axes) + " buttons=" +
-           std::to_string(p.buttons) + " hats=" + std::to_string(p.hats) + "\n";
+    return "pad " + replay_quote(p.name) + " axes=" + std::to_string(p.axes) + " buttons=" + std::to_string(p.buttons) +
+           " hats=" + std::to_string(p.hats) + (p.controller ? "" : " controller=0") + "\n";
 }
 
 std::string replay_frame_text(const ReplayFrame &f, const std::vector<std::string> &event_lines) {

@@ -16,6 +16,7 @@ extern const char REPLAY_SIGNATURE[];   // "orvane-replay"
 struct ReplayPad {
     std::string name;
     int axes = 0, buttons = 0, hats = 0;
+    bool controller = true;   // a game controller (standard layout), else a plain joystick
 };
 
 struct ReplayFrame {

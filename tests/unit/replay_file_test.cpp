@@ -116,7 +116,7 @@ TEST(ReplayFile, RecordedHeaderAndFramesReadBack) {
     f.wall = {1766400000};
     f.has_hash = true;
     f.hash = 0xfedcba9876543210ULL;
-    const std::string text = replay_header_text(header) + replay_pad_text({"Pad \"1\"", 6, 15, 1}) +
+    const std::string text = replay_header_text(header) + replay_pad_text({"Pad \"1\"", 6, 15, 1, false}) +
                              replay_frame_text(f, {"key down A", "quit"}) + replay_end_text(ReplayEnd::EXIT, 4);
     Recording r;
     std::string err;
@@ -128,6 +128,7 @@ TEST(ReplayFile, RecordedHeaderAndFramesReadBack) {
     ASSERT_EQ(r.pads.size(), 1u);
     EXPECT_EQ(r.pads[0].name, "Pad \"1\"");
     EXPECT_EQ(r.pads[0].buttons, 15);
+    EXPECT_FALSE(r.pads[0].controller);
     ASSERT_EQ(r.frames.size(), 1u);
     EXPECT_EQ(r.frames[0].number, 3);
     EXPECT_EQ(r.frames[0].clock, f.clock);
