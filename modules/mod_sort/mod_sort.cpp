@@ -5,7 +5,7 @@
 
 #include "core/datatypes.h"
 #include "modules/native_args.h"
-#include "modules/mod_sort/sort.h"
+#include "world/sort.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The sort engine: comparisons by key type, a comparison-safe merge sort and
 // the raw-memory quicksort.
-#include "modules/mod_sort/sort.h"
+#include "world/sort.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/datatypes.h"
+#include "core/string_pool.h"
 #include "core/vm_access.h"
-#include "modules/native_args.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ int cmp_float(const uint8_t *a, const uint8_t *b) {
     return d >= 1.0f ? 1 : d <= -1.0f ? -1 : 0;
 }
 int cmp_string(const uint8_t *a, const uint8_t *b) {
-    return strcmp(vmarg_text(mem_load<int32_t>(a)), vmarg_text(mem_load<int32_t>(b)));
+    return strcmp(string_get(mem_load<int32_t>(a)), string_get(mem_load<int32_t>(b)));
 }
 
 struct KeyRule {
@@ -178,7 +178,7 @@ bool sort_elements(uint8_t *data, uint32_t count, uint32_t size, uint32_t key_of
             // The texts are looked up once, not at every comparison.
             std::vector<const char *> texts(count);
             for (uint32_t i = 0; i < count; i++)
-                texts[i] = vmarg_text(mem_load<int32_t>(keys + (size_t)i * size));
+                texts[i] = string_get(mem_load<int32_t>(keys + (size_t)i * size));
             merge_sort(idx, [&](uint32_t b, uint32_t a) { return strcmp(texts[b], texts[a]) < 0; });
         } else {
             merge_sort(idx, [&](uint32_t b, uint32_t a) {
