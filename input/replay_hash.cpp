@@ -41,9 +41,20 @@ bool read_expected(std::ifstream &in, std::string &err) {
 
 }  // namespace
 
+// FNV-1a over 64-bit words (the tail byte by byte), each step followed by a
+// shift-xor so high bits reach the low ones: eight times fewer steps than
+// the byte form, for whole pictures every frame.
 uint64_t replay_hash_bytes(const void *data, size_t size, uint64_t h) {
+    constexpr uint64_t PRIME = 0x100000001b3ULL;
     const uint8_t *p = (const uint8_t *)data;
-    for (size_t i = 0; i < size; i++) h = (h ^ p[i]) * 0x100000001b3ULL;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t w;
+        memcpy(&w, p + i, 8);
+        h = (h ^ w) * PRIME;
+        h ^= h >> 29;
+    }
+    for (; i < size; i++) h = (h ^ p[i]) * PRIME;
     return h;
 }
 

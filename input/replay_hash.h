@@ -1,4 +1,4 @@
-// Frame hashes: 64-bit FNV-1a hashes of the last presented picture and of
+// Frame hashes: 64-bit hashes (FNV-1a over words) of the last presented picture and of
 // the program's global data, and the --frame-hash file, one line per frame
 // ("FRAME SCREEN GLOBALS", hexadecimal hashes). A file is either written
 // (a new one) or, in a replay, compared with the run frame by frame.
