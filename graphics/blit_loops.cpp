@@ -211,7 +211,7 @@ BLIT_CLONES void over32_span_fetched(const BlitSpan &w) {
 }
 
 #if defined(__x86_64__) && !defined(__clang__)
-#define BLIT_GATHER 1
+#define BLIT_AVX2 1
 // The same span with the eight fetches done by one AVX2 gather: source
 // pixel offsets (row * pitch in pixels + column) fit 32 bits, as sources
 // are below 32768 pixels a side.
@@ -223,7 +223,9 @@ __attribute__((target("avx2"))) void over32_span_gather(const BlitSpan &walk) {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i u = _mm256_add_epi32(_mm256_set1_epi32(w.u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(w.du)));
     __m256i v = _mm256_add_epi32(_mm256_set1_epi32(w.v), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(w.dv)));
-    const __m256i step_u = _mm256_set1_epi32(w.du * 8), step_v = _mm256_set1_epi32(w.dv * 8);
+    // Steps wrap as the lanes do: only coordinates inside the source are used.
+    const __m256i step_u = _mm256_set1_epi32((int32_t)((uint32_t)w.du * 8u));
+    const __m256i step_v = _mm256_set1_epi32((int32_t)((uint32_t)w.dv * 8u));
     const __m256i pitch8 = _mm256_set1_epi32(pitch);
     int32_t i = 0;
     for (; i + 8 <= w.count; i += 8) {
@@ -253,7 +255,7 @@ __attribute__((target("avx2"))) void over32_span_widened(const BlitSpan &walk) {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i offsets = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(w.du));
     int32_t u = w.u, i = 0;
-    for (; w.swidth >= 8 && i + 8 <= w.count; i += 8, u += 8 * w.du) {
+    for (; w.swidth >= 8 && i + 8 <= w.count; i += 8, u = (int32_t)((uint32_t)u + 8u * (uint32_t)w.du)) {
         // The eight source pixels loaded end at the row's end at the latest.
         const int32_t first = std::min(u >> 16, w.swidth - 8);
         __m256i at = _mm256_sub_epi32(_mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(u), offsets), 16),
@@ -272,7 +274,7 @@ const bool has_avx2 = __builtin_cpu_supports("avx2");
 #endif
 
 void over32_span(const BlitSpan &w) {
-#ifdef BLIT_GATHER
+#ifdef BLIT_AVX2
     if (has_avx2 && w.dv == 0 && w.du >= 0 && w.du <= 65536) return over32_span_widened(w);
     if (has_avx2 && w.spitch % 4 == 0) return over32_span_gather(w);
 #endif

@@ -239,6 +239,37 @@ TEST_F(BlitLoops, ScaledDrawsUseTheSamePixelOperations) {
         }
 }
 
+// Scaled and turned 32-bit draws with alpha compose exactly the source
+// pixels the same draw copies with B_NOCOLORKEY (every span loop samples
+// alike, whatever its width, scale, turn or mirroring).
+TEST_F(BlitLoops, ComposedSpansSampleAsCopiedSpans) {
+    std::mt19937 rng(21);
+    for (int round = 0; round < 300; round++) {
+        const int w = 8 + (int)(rng() % 40), h = 1 + (int)(rng() % 30);
+        const int size_x = 30 + (int)(rng() % 400), size_y = rng() % 2 ? size_x : 30 + (int)(rng() % 400);
+        const int angle = rng() % 3 ? 0 : (int)(rng() % 360000), flags = (int)(rng() % 4);
+        const int x = (int)(rng() % 80) - 8, y = (int)(rng() % 80) - 8;
+        SCOPED_TRACE(testing::Message() << w << "x" << h << " size " << size_x << "," << size_y << " angle " << angle
+                                        << " flags " << flags << " at " << x << "," << y);
+        Graph *src = bitmap_new(0, w, h, 32), *copied = bitmap_new(0, 72, 72, 32), *dest = bitmap_new(0, 72, 72, 32);
+        randomise(src, rng, false);
+        set_px(src, 0, 0, 0);   // never opaque: composed with the colour key
+        randomise(dest, rng, false);
+        for (int yy = 0; yy < 72; yy++)
+            for (int xx = 0; xx < 72; xx++) set_px(copied, xx, yy, 0);
+        src->modified = GRAPH_PIXELS_WRITTEN;
+        std::vector<uint32_t> before = pixels_of(dest);
+        gr_rotated_blit(copied, nullptr, x, y, flags | B_NOCOLORKEY, angle, size_x, size_y, 255, 255, 255, src);
+        gr_rotated_blit(dest, nullptr, x, y, flags, angle, size_x, size_y, 255, 255, 255, src);
+        std::vector<uint32_t> sampled = pixels_of(copied), want;
+        for (size_t i = 0; i < before.size(); i++) want.push_back(ref_pixel(32, 32, 0, sampled[i], before[i]));
+        ASSERT_EQ(first_difference(pixels_of(dest), want, 72), "");
+        bitmap_destroy(src);
+        bitmap_destroy(copied);
+        bitmap_destroy(dest);
+    }
+}
+
 // 8-bit sources follow their own palette onto 16 and 32 bits. On 32 bits
 // a plain copy shows (the opaque colour value ORed with the destination's
 // alpha), a blend keeps the destination's alpha, and so do 16-bit sources.
