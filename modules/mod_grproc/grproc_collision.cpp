@@ -7,16 +7,13 @@
 // the scanned type (0: start from the newest, -1: exhausted), never a native
 // pointer. The exec hook clears the scan before every slice.
 //
-// The pixel test always checks the boxes first, draws only their common part
-// into two temporary graphs and stops at the first pixel opaque in both; the
-// mouse pixel test draws only the pixel under the pointer into a reused
-// 2 x 1 graph.
-#include <cmath>
+// The tests between two instances are world/collision's; the mouse pixel
+// test draws only the pixel under the pointer into a reused 2 x 1 graph.
 #include <cstdint>
 #include <cstring>
 
+#include "core/fixup.h"
 #include "core/sysproc.h"
-#include "core/vm_mem.h"
 #include "graphics/bitmap.h"
 #include "graphics/blit.h"
 #include "graphics/region.h"
@@ -24,6 +21,7 @@
 #include "modules/mod_grproc/mod_grproc.h"
 #include "render/instance_draw.h"
 #include "render/scroll.h"
+#include "world/collision.h"
 
 extern DlVarFixup mod_grproc_globals_fixup[];
 
@@ -39,39 +37,13 @@ enum { GG_MOUSE_X, GG_MOUSE_Y };
 // it is made once and kept to the end of the run.
 Graph *scratch = nullptr;
 
-struct Body {
-    Instance *inst;
-    Region box;
-};
-
+using Body = CollisionBody;
 using Test = bool (*)(const Body &a, const Body &b);
-
-Region intersection(const Region &a, const Region &b) {
-    Region r = a;
-    region_union(&r, &b);
-    return r;
-}
-
-int32_t square(int32_t v) { return (int32_t)((uint32_t)v * (uint32_t)v); }
-
-int trunc_dist(int dx, int dy) { return (int)sqrt((double)square(dx) + (double)square(dy)); }
-
-int centre_x(const Region &r) { return r.x + (r.x2 - r.x + 1) / 2; }
-int centre_y(const Region &r) { return r.y + (r.y2 - r.y + 1) / 2; }
-int diameter_sum(const Region &r) { return (r.x2 - r.x) + (r.y2 - r.y) + 2; }
-
-// The instance's box from its collision graph; false when it has none.
-bool body_of(Instance *r, Body *out) {
-    Graph *g = instance_collision_graph(r);
-    if (!g) return false;
-    out->inst = r;
-    instance_get_bbox(r, g, &out->box);
-    return true;
-}
 
 // Draws the instance's graph into `dest` with its pixel position moved by
 // (-ox, -oy): mirror bits, angle and scale only, no tint.
-void draw_plain(Instance *r, Graph *dest, const Region &clip, int ox, int oy) {
+void draw_plain(const void *who, Graph *dest, const Region &clip, int ox, int oy) {
+    Instance *r = const_cast<Instance *>(static_cast<const Instance *>(who));
     Graph *g = instance_graph(r);
     if (!g) return;
     const int x = grproc_pixel(r, GL_X) - ox, y = grproc_pixel(r, GL_Y) - oy;
@@ -85,46 +57,14 @@ void draw_plain(Instance *r, Graph *dest, const Region &clip, int ox, int oy) {
         gr_rotated_blit(dest, &clip, x, y, flags, angle, sx, sy, 255, 255, 255, g);
 }
 
-Graph *cleared_graph(int w, int h) {
-    Graph *g = bitmap_new(0, w, h, SCREEN_DEPTH);
-    if (g) memset(g->data, 0, (size_t)g->pitch * g->height);
-    return g;
-}
-
-bool box_test(const Body &a, const Body &b) {
-    const Region i = intersection(a.box, b.box);
-    return !region_is_empty(&i);
-}
-
-bool circle_test(const Body &a, const Body &b) {
-    const int dist = trunc_dist(centre_x(a.box) - centre_x(b.box), centre_y(a.box) - centre_y(b.box));
-    return dist < (diameter_sum(a.box) / 2 + diameter_sum(b.box) / 2) / 2;
-}
-
-bool pixel_test(const Body &a, const Body &b) {
-    const Region i = intersection(a.box, b.box);
-    if (region_is_empty(&i)) return false;
-    const int w = i.x2 - i.x + 1, h = i.y2 - i.y + 1;
-    Graph *ga = cleared_graph(w, h);
-    Graph *gb = ga ? cleared_graph(w, h) : nullptr;
-    bool hit = false;
-    if (ga && gb) {
-        const Region clip{0, 0, w - 1, h - 1};
-        draw_plain(a.inst, ga, clip, i.x, i.y);
-        draw_plain(b.inst, gb, clip, i.x, i.y);
-        for (int y = 0; y < h && !hit; y++) {
-            const uint32_t *pa = (const uint32_t *)((const uint8_t *)ga->data + (size_t)y * ga->pitch);
-            const uint32_t *pb = (const uint32_t *)((const uint8_t *)gb->data + (size_t)y * gb->pitch);
-            for (int x = 0; x < w; x++)
-                if (pa[x] && pb[x]) {
-                    hit = true;
-                    break;
-                }
-        }
-    }
-    bitmap_destroy(ga);
-    bitmap_destroy(gb);
-    return hit;
+// The instance's box from its collision graph; false when it has none.
+bool body_of(Instance *r, Body *out) {
+    Graph *g = instance_collision_graph(r);
+    if (!g) return false;
+    out->draw = draw_plain;
+    out->who = r;
+    instance_get_bbox(r, g, &out->box);
+    return true;
 }
 
 // A process that a scan may answer: alive or frozen, in the caller's
@@ -178,12 +118,11 @@ int scan_type(Instance *me, const Body &mine, int type, Test test) {
 
 // The mouse position, false when libmouse's variables are not bound.
 bool mouse_position(int *mx, int *my) {
-    const DlVarFixup &fx = mod_grproc_globals_fixup[GG_MOUSE_X], &fy = mod_grproc_globals_fixup[GG_MOUSE_Y];
-    if (fx.size == -1 || fy.size == -1) return false;
-    const uint8_t *px = vm_ptr_checked((uint32_t)fx.data, 4), *py = vm_ptr_checked((uint32_t)fy.data, 4);
+    const uint8_t *px = fixup_global_bytes(mod_grproc_globals_fixup[GG_MOUSE_X], 4);
+    const uint8_t *py = fixup_global_bytes(mod_grproc_globals_fixup[GG_MOUSE_Y], 4);
     if (!px || !py) return false;
-    memcpy(mx, px, 4);
-    memcpy(my, py, 4);
+    *mx = mem_load<int32_t>(px);
+    *my = mem_load<int32_t>(py);
     return true;
 }
 
@@ -192,7 +131,7 @@ bool covers_origin(Instance *me, int ox, int oy) {
     if (!scratch && !(scratch = bitmap_new(0, 2, 1, SCREEN_DEPTH))) return false;
     memset(scratch->data, 0, (size_t)scratch->pitch * scratch->height);
     draw_plain(me, scratch, Region{0, 0, 1, 0}, ox, oy);
-    return *(const uint32_t *)scratch->data != 0;
+    return mem_load<uint32_t>(scratch->data) != 0;
 }
 
 enum Kind { PIXEL, BOX, CIRCLE };
@@ -200,7 +139,7 @@ enum Kind { PIXEL, BOX, CIRCLE };
 bool point_in(const Region &r, int x, int y) { return x >= r.x && x <= r.x2 && y >= r.y && y <= r.y2; }
 
 bool point_near(const Region &b, int x, int y) {
-    return trunc_dist(x - centre_x(b), y - centre_y(b)) < diameter_sum(b) / 4;
+    return collision_distance(x - collision_centre_x(b), y - collision_centre_y(b)) < collision_diameter_sum(b) / 4;
 }
 
 // The mouse against the caller in every scroll that shows it: the pointer
@@ -241,7 +180,7 @@ int mouse_collision(Instance *me, Kind kind) {
     return 0;
 }
 
-const Test TESTS[] = {pixel_test, box_test, circle_test};
+const Test TESTS[] = {collision_pixels, collision_boxes, collision_circles};
 
 int collision(Instance *me, int target, Kind kind) {
     if (!me) return 0;
