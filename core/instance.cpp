@@ -183,9 +183,19 @@ static inline __attribute__((always_inline)) void file_instance(Instance *r, int
     live_count++;
 }
 
+static void call_create_hooks(Instance *r);
+
+// Oldest first, each with the create hooks it was spared while pending; a
+// hook that looks at the lists meanwhile finds the rest still pending.
 void ilist::file_pending_slow() {
-    for (int i = 0; i < pending_count; i++) file_in_lists(pending[i], 0);
+    Instance *batch[PENDING_MAX];
+    int n = pending_count;
+    memcpy(batch, pending, sizeof(Instance *) * (size_t)n);
     pending_count = 0;
+    for (int i = 0; i < n; i++) {
+        file_in_lists(batch[i], 0);
+        if (instance_create_hook_count && batch[i]->live_id) call_create_hooks(batch[i]);
+    }
 }
 
 static inline __attribute__((always_inline)) void unfile_instance(Instance *r) {
@@ -235,7 +245,9 @@ Instance *instance_new(ProcDef *proc, Instance *father) {
 }
 
 // As instance_new, but the new instance stays pending (see instance_lists.h).
-// Create hooks see it pending: the look-ups they may use file it first.
+// Its create hooks run when it is filed; an instance destroyed while still
+// pending has neither its create nor its destroy hooks run, so a call that
+// returns before it yields costs the hooks nothing.
 Instance *instance_new_call(ProcDef *proc, Instance *father) {
     if (ilist::pending_count == ilist::PENDING_MAX || !hashed_by_priority) return instance_new(proc, father);
     int id = ilist::next_id();
@@ -246,7 +258,6 @@ Instance *instance_new_call(ProcDef *proc, Instance *father) {
     r->last_priority = ilist::UNFILED;
     ilist::pending[ilist::pending_count++] = r;
     live_count++;
-    if (instance_create_hook_count) call_create_hooks(r);
     return r;
 }
 
@@ -289,11 +300,11 @@ static void unlink_family(Instance *r) {
 
 void instance_destroy(Instance *r) {
     if (!r || !r->live_id) return;
-    // A pending instance leaves the pending stack itself only from its top.
-    // Destroy hooks may see it pending, as create hooks do.
+    // A pending instance leaves the pending stack itself only from its top,
+    // and without hooks (its create hooks have not run).
     if (r->last_priority == ilist::UNFILED && ilist::pending[ilist::pending_count - 1] != r) ilist::file_pending();
     word(r, LOC_STATUS) = STATUS_RUNNING;
-    if (instance_destroy_hook_count) {
+    if (instance_destroy_hook_count && r->last_priority != ilist::UNFILED) {
         for (int i = 0; i < instance_destroy_hook_count; i++) instance_destroy_hook_list[i](r);
         if (!r->live_id) return;   // a hook destroyed it already
     }

@@ -37,8 +37,10 @@ inline int next_id() {
 // flush) gives exactly the lists eager filing would have given. Whatever
 // can look at those lists flushes first: system functions, hooks, clones,
 // eager creation, the exported look-ups, and every slice that ends with its
-// instance still alive. A pending instance destroyed before any of these
-// (a called function that returns without yielding) is never filed there.
+// instance still alive. Their create hooks run as they are filed. A pending
+// instance destroyed before any of these (a called function that returns
+// without yielding) is never filed there, and no create or destroy hook
+// runs for it.
 constexpr int PENDING_MAX = 64;
 constexpr int UNFILED = INT32_MIN;   // last_priority of a pending instance
 __attribute__((visibility("hidden"))) extern Instance *pending[PENDING_MAX];

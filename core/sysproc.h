@@ -78,7 +78,10 @@ struct SysProc {
 constexpr int MAX_SYSPROCS = 3072;
 extern SysProc sysprocs[MAX_SYSPROCS];
 
-// Growable hook lists (grown by 5 entries).
+// Growable hook lists (grown by 5 entries). Instance create and destroy
+// hooks come in pairs: an instance a CALL runs at once gets its create hooks
+// only once it is filed in the instance lists (when it yields or anything
+// may look), and one that ends before that gets neither.
 #define ORV_HOOK_LIST(type, name) \
     extern type *name##_list;     \
     extern int name##_count;      \

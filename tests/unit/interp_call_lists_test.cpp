@@ -1,7 +1,8 @@
 // Instances created by CALL are in every lookup structure whenever anything
-// outside the interpreter can look: destroy hooks, and whoever inspects the
+// outside the interpreter can look: hooks, and whoever inspects the
 // lists after the slice. Each case runs with called processes run inline and
 // through nested instance_go, which must give the same lists.
+#include <string>
 #include <vector>
 
 #include "tests/unit/interp_fixture.h"
@@ -51,29 +52,51 @@ protected:
     }
 };
 
-TEST_F(InterpCallLists, DestroyHooksSeeTheWholeCallChainFiled) {
-    static std::vector<std::vector<int>> seen;
-    static std::vector<int> exists;
-    InstanceHookFunc hook = [](Instance *r) {
-        seen.push_back(all_ids());
-        exists.push_back(instance_exists(r));
+// Hooks of a module come in pairs: a called instance that ends before it is
+// ever filed gets neither; one that yields gets its create hook as it is
+// filed (seeing the chain filed, oldest first) and its destroy hook at its end.
+TEST_F(InterpCallLists, HooksRunOnlyForCalledInstancesThatGetFiled) {
+    static std::vector<std::string> log;
+    static std::vector<int> filed_when_created;
+    InstanceHookFunc create = [](Instance *r) {
+        log.push_back("create " + std::to_string(r->live_id));
+        filed_when_created.push_back(instance_exists(r));
     };
-    int g = add_proc({MN_PUSH, 7, MN_RETURN});
-    int f = add_proc({MN_CALL, (uint32_t)g, MN_RETURN});
-    int main = add_proc({MN_CALL, (uint32_t)f, MN_POP, MN_PUSH, 0, MN_RETURN});
-    InstanceHookFunc *old_list = instance_destroy_hook_list;
-    int old_count = instance_destroy_hook_count;
-    instance_destroy_hook_list = &hook;
-    instance_destroy_hook_count = 1;
-    both_ways(main, [&] {
-        EXPECT_EQ(seen, (std::vector<std::vector<int>>{{65538, 65537, 65536}, {65537, 65536}, {65536}}));
-        EXPECT_EQ(exists, (std::vector<int>{1, 1, 1}));
+    InstanceHookFunc destroy = [](Instance *r) { log.push_back("destroy " + std::to_string(r->live_id)); };
+    // MAIN calls F twice; F calls G; G returns at once the first time and
+    // yields the second time (its argument).
+    int g = add_proc({MN_GET_PRIVATE, 0, MN_JFALSE, 7, MN_PUSH, 100, MN_FRAME, MN_PUSH, 7, MN_RETURN}, 64, 1,
+                     PROC_FLAG_WAIT_RETURN);
+    int f = add_proc({MN_GET_PRIVATE, 0, MN_CALL, (uint32_t)g, MN_RETURN}, 64, 1, PROC_FLAG_WAIT_RETURN);
+    int main = add_proc({MN_PUSH, 0, MN_CALL, (uint32_t)f, MN_POP, MN_PUSH, 1, MN_CALL, (uint32_t)f, MN_POP,
+                         MN_PUSH, 100, MN_FRAME, MN_PUSH, 0, MN_RETURN});
+    InstanceHookFunc *old_c = instance_create_hook_list, *old_d = instance_destroy_hook_list;
+    int old_cn = instance_create_hook_count, old_dn = instance_destroy_hook_count;
+    instance_create_hook_list = &create;
+    instance_destroy_hook_list = &destroy;
+    instance_create_hook_count = instance_destroy_hook_count = 1;
+    for (int inline_calls : {1, 0}) {
+        SCOPED_TRACE(inline_calls ? "inline calls" : "nested calls");
+        instance_reset_all();
+        log.clear();
+        filed_when_created.clear();
+        interp_inline_calls = inline_calls;
+        run(main);
+        instance_destroy_all(nullptr);
+        if (inline_calls) {
+            // 65537 and 65538 (the first F and G) were never filed.
+            EXPECT_EQ(log, (std::vector<std::string>{"create 65536", "create 65539", "create 65540",
+                                                     "destroy 65540", "destroy 65539", "destroy 65536"}));
+        } else {
+            EXPECT_EQ(log.size(), 10u);
+        }
+        for (int filed : filed_when_created) EXPECT_EQ(filed, 1);
         EXPECT_EQ(instance_count(), 0);
-        seen.clear();
-        exists.clear();
-    });
-    instance_destroy_hook_list = old_list;
-    instance_destroy_hook_count = old_count;
+    }
+    instance_create_hook_list = old_c;
+    instance_destroy_hook_list = old_d;
+    instance_create_hook_count = old_cn;
+    instance_destroy_hook_count = old_dn;
 }
 
 TEST_F(InterpCallLists, AYieldingCalleeStaysFiledAfterItsCallerReturned) {
