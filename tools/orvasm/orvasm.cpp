@@ -13,6 +13,7 @@
 
 #include "tools/image/assembler.h"
 #include "tools/image/asm_syntax.h"
+#include "tools/image/tool_args.h"
 #include "tools/reference/reference.h"
 
 namespace fs = std::filesystem;
@@ -31,49 +32,37 @@ static const char USAGE[] =
 
 int main(int argc, char **argv) {
     orv::AsmOptions options;
-    std::string input, output;
-    uint32_t base = 0;
+    std::string output;
     bool allow_no_main = false;
-    for (int i = 1; i < argc; i++) {
-        std::string a = argv[i];
+    orv::ToolArgs args{"orvasm", USAGE, "", 0};
+    using R = orv::OptionResult;
+    const int status = orv::tool_read_args(argc, argv, args, [&](int &i) -> R {
+        const std::string a = argv[i];
         if (a == "-g") {
             options.debug = true;
         } else if (a == "--no-main") {
             allow_no_main = true;
         } else if (a == "-o" && i + 1 < argc) {
             output = argv[++i];
-        } else if (a == "--base" && i + 1 < argc) {
-            auto v = orv::asm_parse_int(argv[++i]);
-            if (!v) {
-                fprintf(stderr, "orvasm: bad base offset %s\n", argv[i]);
-                return 2;
-            }
-            base = *v;
         } else if (a == "--list-functions") {
             std::string listing, module = i + 1 < argc ? argv[i + 1] : "";
             if (!orv::list_functions(listing, module)) {
                 fprintf(stderr, "orvasm: no module named %s\n", module.c_str());
-                return 2;
+                return {R::EXIT, 2};
             }
             fputs(listing.c_str(), stdout);
-            return 0;
+            return {R::EXIT, 0};
         } else if (a == "--list-instructions") {
             fputs(orv::list_instructions().c_str(), stdout);
-            return 0;
-        } else if (a == "-h" || a == "--help") {
-            fputs(USAGE, stdout);
-            return 0;
-        } else if (a[0] == '-' || !input.empty()) {
-            fprintf(stderr, "orvasm: unexpected argument %s\n%s", a.c_str(), USAGE);
-            return 2;
+            return {R::EXIT, 0};
         } else {
-            input = a;
+            return {R::NOT_MINE};
         }
-    }
-    if (input.empty()) {
-        fputs(USAGE, stderr);
-        return 2;
-    }
+        return {R::TAKEN};
+    });
+    if (status >= 0) return status;
+    const std::string &input = args.input;
+    const uint32_t base = args.base;
     if (output.empty()) {
         size_t dot = input.rfind('.'), slash = input.rfind('/');
         output = (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? input.substr(0, dot) : input) + ".dcb";

@@ -13,35 +13,16 @@
 
 #include "tools/image/asm_syntax.h"
 #include "tools/image/disassembler.h"
+#include "tools/image/tool_args.h"
 
 static const char USAGE[] = "Usage: orvdis [--base N] IMAGE\n";
 
 int main(int argc, char **argv) {
-    std::string input;
-    uint32_t base = 0;
-    for (int i = 1; i < argc; i++) {
-        std::string a = argv[i];
-        if (a == "--base" && i + 1 < argc) {
-            auto v = orv::asm_parse_int(argv[++i]);
-            if (!v) {
-                fprintf(stderr, "orvdis: bad base offset %s\n", argv[i]);
-                return 2;
-            }
-            base = *v;
-        } else if (a == "-h" || a == "--help") {
-            fputs(USAGE, stdout);
-            return 0;
-        } else if (a[0] == '-' || !input.empty()) {
-            fprintf(stderr, "orvdis: unexpected argument %s\n%s", a.c_str(), USAGE);
-            return 2;
-        } else {
-            input = a;
-        }
-    }
-    if (input.empty()) {
-        fputs(USAGE, stderr);
-        return 2;
-    }
+    orv::ToolArgs args{"orvdis", USAGE, "", 0};
+    const int status = orv::tool_read_args(argc, argv, args);
+    if (status >= 0) return status;
+    const std::string &input = args.input;
+    const uint32_t base = args.base;
     std::ifstream in(input, std::ios::binary);
     if (!in) {
         fprintf(stderr, "orvdis: cannot read %s\n", input.c_str());
