@@ -24,6 +24,9 @@ const char *kind_name(VK k) {
     }
 }
 
+// "an int", "a float" ...
+std::string a_kind(VK k) { return std::string(k == VK::Int ? "an " : "a ") + kind_name(k); }
+
 bool is_integer(VK k) { return k == VK::Int || k == VK::Dword; }
 bool is_number(VK k) { return is_integer(k) || k == VK::Float; }
 
@@ -216,8 +219,7 @@ VT CodeGen::expr(const Node &n) {
         VT b = expr(*n.kids[2]);
         label(end, n.pos);
         if (a.k != b.k && a.k != VK::None && b.k != VK::None) {
-            error(n.pos, std::string("both values of '?' must be of one type, not a ") + kind_name(a.k) + " and a " +
-                             kind_name(b.k));
+            error(n.pos, std::string("both values of '?' must be of one type, not ") + a_kind(a.k) + " and " + a_kind(b.k));
             return VT{VK::None, {}};
         }
         return a;
@@ -233,7 +235,6 @@ VT CodeGen::expr(const Node &n) {
             return to;
         }
         if (!convert(v, to, 0, n.pos, "converted")) return VT{VK::None, {}};
-        if (v.k == VK::String && to.k == VK::String) return to;
         return to;
     }
     case N::TypeOf: {
@@ -255,21 +256,25 @@ VT CodeGen::expr(const Node &n) {
 }
 
 // Converts the value at stack depth `depth` from one kind to another; false
-// with an error when the language does not convert between them.
+// with an error when the language does not convert between them. Numbers
+// convert into each other anywhere; numbers become text where strings are
+// joined and by string(...); text becomes a number only by int(...) and
+// float(...). `what` names the use in the message ("assigned", "passed" ...).
 bool CodeGen::convert(VT from, VT to, int depth, Pos pos, const char *what) {
     if (from.k == VK::None || to.k == VK::None) return false;
     if (from.k == to.k) return true;
-    std::string d = " " + std::to_string(depth);
+    std::string use = what, d = " " + std::to_string(depth);
+    bool cast = use == "converted", text = cast || use == "joined";
     if (is_integer(from.k) && is_integer(to.k)) return true;
     if (is_integer(from.k) && to.k == VK::Float) emit("int2float" + d, pos);
     else if (from.k == VK::Float && is_integer(to.k)) emit("float2int" + d, pos);
-    else if (is_integer(from.k) && to.k == VK::String) emit("int2str" + d, pos);
-    else if (from.k == VK::Float && to.k == VK::String) emit("float2str" + d, pos);
-    else if (from.k == VK::String && is_integer(to.k) && std::string(what) == "converted") emit("str2int" + d, pos);
-    else if (from.k == VK::String && to.k == VK::Float && std::string(what) == "converted") emit("str2float" + d, pos);
-    else if (from.k == VK::Pointer && is_integer(to.k) && std::string(what) == "converted") return true;
+    else if (is_integer(from.k) && to.k == VK::String && text) emit("int2str" + d, pos);
+    else if (from.k == VK::Float && to.k == VK::String && text) emit("float2str" + d, pos);
+    else if (from.k == VK::String && is_integer(to.k) && cast) emit("str2int" + d, pos);
+    else if (from.k == VK::String && to.k == VK::Float && cast) emit("str2float" + d, pos);
+    else if (from.k == VK::Pointer && is_integer(to.k) && cast) return true;
     else {
-        error(pos, std::string("a ") + kind_name(from.k) + " cannot be " + what + " as a " + kind_name(to.k) +
+        error(pos, a_kind(from.k) + " cannot be " + what + " as " + a_kind(to.k) +
                        (to.k == VK::String || from.k == VK::String ? " (convert it with string(...), int(...) or float(...))" : ""));
         return false;
     }
@@ -292,7 +297,7 @@ VT CodeGen::unary(const Node &n) {
         emit("bnot", n.pos);
         return v;
     }
-    error(n.pos, std::string("'") + n.text + "' does not apply to a " + kind_name(v.k));
+    error(n.pos, std::string("'") + n.text + "' does not apply to " + a_kind(v.k));
     return VT{VK::None, {}};
 }
 
@@ -336,7 +341,7 @@ VT CodeGen::binary(const Node &n) {
     };
     const std::string &name = NAMES.at(op);
     auto bad = [&]() {
-        error(n.pos, "'" + op + "' does not apply to a " + kind_name(a.k) + " and a " + kind_name(b.k));
+        error(n.pos, "'" + op + "' does not apply to " + a_kind(a.k) + " and " + a_kind(b.k));
         return VT{VK::None, {}};
     };
     if (a.k == VK::String || b.k == VK::String) {
