@@ -56,6 +56,8 @@ bool DbgServer::listen_on(const std::string &address, int port) {
         return false;
     }
     on_note("listening on " + address + ":" + std::to_string(port) + "; start a game that has debug data");
+    if ((ntohl(addr.sin_addr.s_addr) >> 24) != 127)
+        on_note("warning: " + address + " is not a loopback address: whoever reaches it can drive the game's console");
     return true;
 }
 
