@@ -37,8 +37,8 @@ extern const FunctionDoc mod_dir_function_docs[] = {
     {"GET_BASE_PATH", "", "",
      "the directory of the application (`SDL_GetBasePath`), or an empty string",
      ""},
-    {"GET_PREF_PATH", "SS", "",
-     "(organisation, application): the writable preference directory (`SDL_GetPrefPath`), or an empty string",
+    {"GET_PREF_PATH", "SS", "organisation, application",
+     "the writable preference directory (`SDL_GetPrefPath`), or an empty string",
      ""},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };

@@ -6,7 +6,7 @@ extern const char mod_regex_summary[] = "regular expressions: search, split, joi
 extern const FunctionDoc mod_regex_function_docs[] = {
     {"REGEX", "SS", "pattern, text",
      "the position of the first match, or -1",
-     "result type 1: the position of the first match, or -1"},
+     "the position of the first match, or -1"},
     {"REGEX_REPLACE", "SSS", "pattern, text, replacement",
      "the text with matches replaced",
      ""},
