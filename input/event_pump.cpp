@@ -22,12 +22,6 @@ constexpr EventRange dropped_events[] = {
 
 }  // namespace
 
-HandlerHook libsdlhandler_handler_hooks[] = {
-    {5000, dump_new_events},
-    {4600, quit_unclaimed},
-    {0, nullptr},
-};
-
 void dump_new_events(void) {
     for (const EventRange &r : dropped_events) SDL_FlushEvents(r.first, r.last);
     replay_pump_begin();

@@ -24,4 +24,3 @@ void dump_new_events(void);
 // libwm sees the request in exit_status and decides.
 void quit_unclaimed(void);
 
-extern HandlerHook libsdlhandler_handler_hooks[];

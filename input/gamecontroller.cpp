@@ -11,12 +11,12 @@ static SDL_GameController **controllers = nullptr;
 static int controller_count = 0, controller_capacity = 0;
 static bool controller_started_subsystem = false;
 
-void mod_gamecontroller_module_initialize(void) {
+void gamecontroller_init(void) {
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) controller_started_subsystem = true;
 }
 
-void mod_gamecontroller_module_finalize(void) {
+void gamecontroller_shutdown(void) {
     for (int i = 0; i < controller_count; i++) controller_close(i);
     free(controllers);
     controllers = nullptr;

@@ -7,8 +7,8 @@
 // answers its failure value otherwise. Main thread only.
 #pragma once
 
-void mod_gamecontroller_module_initialize(void);
-void mod_gamecontroller_module_finalize(void);
+void gamecontroller_init(void);
+void gamecontroller_shutdown(void);
 
 int check_controller_id(int h);   // 1 when valid and attached, else 0
 void controller_close(int h);     // closes a valid attached handle

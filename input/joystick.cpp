@@ -8,7 +8,7 @@ SDL_Joystick *joy_handles[JOY_MAX] = {};
 int joy_selected = -1;
 static bool joy_started_subsystem = false;
 
-void libjoy_module_initialize(void) {
+void joy_init(void) {
     if (!SDL_WasInit(SDL_INIT_JOYSTICK)) {
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) < 0) return;
         joy_started_subsystem = true;
@@ -29,7 +29,7 @@ void libjoy_module_initialize(void) {
     SDL_JoystickUpdate();
 }
 
-void libjoy_module_finalize(void) {
+void joy_shutdown(void) {
     for (int i = 0; i < JOY_MAX; i++) {
         if (joy_handles[i]) SDL_JoystickClose(joy_handles[i]);
         joy_handles[i] = nullptr;

@@ -14,8 +14,8 @@ extern int joy_count;                  // open joysticks, 0..JOY_MAX
 extern SDL_Joystick *joy_handles[JOY_MAX];
 extern int joy_selected;               // -1 until libjoy_select
 
-void libjoy_module_initialize(void);
-void libjoy_module_finalize(void);
+void joy_init(void);
+void joy_shutdown(void);
 
 int libjoy_num(void);
 int libjoy_name(int n);                 // new string-pool string (one reference)

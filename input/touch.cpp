@@ -9,11 +9,6 @@
 TouchPointer pointers[MULTI_MAX_POINTERS];
 int32_t numpointers;
 
-HandlerHook mod_multi_handler_hooks[] = {
-    {5500, parse_input_events},
-    {0, nullptr},
-};
-
 namespace {
 
 constexpr int EVENT_BATCH = 64;
@@ -118,7 +113,7 @@ void parse_input_events(void) {
     touch_take_events(box);
 }
 
-void mod_multi_module_initialize(void) {
+void touch_init(void) {
     SDL_SetHint("SDL_ANDROID_SEPARATE_MOUSE_AND_TOUCH", "1");
 }
 

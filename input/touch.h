@@ -48,9 +48,7 @@ void touch_take_events(const TouchLetterbox &box);
 void parse_input_events(void);
 
 // Asks SDL not to report touches as mouse events as well.
-void mod_multi_module_initialize(void);
-
-extern HandlerHook mod_multi_handler_hooks[];
+void touch_init(void);
 
 // Test support: all records inactive and zeroed, numpointers 0.
 void touch_reset(void);

@@ -178,7 +178,7 @@ int render_resolve_coord(int value, int resolution) {
     return value;
 }
 
-void librender_instance_create_hook(Instance *instance) {
+void instance_draw_create(Instance *instance) {
     if (!instance || !locals_bound()) return;
     loc(instance, RL_OBJECT_ID) = 0;
     loc(instance, RL_GRAPH_PTR) = 0;
@@ -195,7 +195,7 @@ void librender_instance_create_hook(Instance *instance) {
     loc(instance, RL_OBJECT_ID) = v->object->handle;
 }
 
-void librender_instance_destroy_hook(Instance *instance) {
+void instance_draw_destroy(Instance *instance) {
     if (!instance || !locals_bound()) return;
     InstanceView *&slot = view_slot(instance);
     if (slot && slot->inst == instance) view_free(slot);

@@ -31,9 +31,10 @@ enum RenderLocal {
 };
 extern FixupRows render_locals;
 
-// Instance hooks of librender.
-void librender_instance_create_hook(Instance *instance);
-void librender_instance_destroy_hook(Instance *instance);
+// Gives a new instance its render object, and takes it away when the
+// instance is destroyed (librender's instance hooks).
+void instance_draw_create(Instance *instance);
+void instance_draw_destroy(Instance *instance);
 
 // The instance's render object, none when it has none.
 RenderObject *instance_render_object(Instance *instance);

@@ -69,3 +69,6 @@ void librender_module_initialize(void) {
 }
 
 void librender_module_finalize(void) { gr_frame_shutdown(); }
+
+void librender_instance_create_hook(Instance *instance) { instance_draw_create(instance); }
+void librender_instance_destroy_hook(Instance *instance) { instance_draw_destroy(instance); }

@@ -7,3 +7,5 @@
 void librender_module_initialize(void);
 void librender_module_finalize(void);
 extern HandlerHook librender_handler_hooks[];   // 9500 wait, 9000 draw
+void librender_instance_create_hook(Instance *instance);
+void librender_instance_destroy_hook(Instance *instance);

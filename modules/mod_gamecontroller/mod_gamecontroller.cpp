@@ -16,3 +16,6 @@ int modgamecontroller_getname(Instance *, int *p) {
     return string_result(name ? name : "");
 }
 int modgamecontroller_rumble(Instance *, int *p) { return gamecontroller_rumble(p[0], p[1], p[2], p[3]); }
+
+void mod_gamecontroller_module_initialize(void) { gamecontroller_init(); }
+void mod_gamecontroller_module_finalize(void) { gamecontroller_shutdown(); }

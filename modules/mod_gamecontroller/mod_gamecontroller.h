@@ -10,3 +10,7 @@ int modgamecontroller_getbutton(Instance *caller, int *params);
 int modgamecontroller_getaxis(Instance *caller, int *params);
 int modgamecontroller_getname(Instance *caller, int *params);
 int modgamecontroller_rumble(Instance *caller, int *params);
+
+// Module entries: open and close SDL's game-controller subsystem.
+void mod_gamecontroller_module_initialize(void);
+void mod_gamecontroller_module_finalize(void);

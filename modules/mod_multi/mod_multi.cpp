@@ -40,3 +40,10 @@ int modmulti_info(Instance *, int *params) {
     const int result = field_value(params[0], StringArg(params[1]).get());
     return result;
 }
+
+HandlerHook mod_multi_handler_hooks[] = {
+    {5500, parse_input_events},
+    {0, nullptr},
+};
+
+void mod_multi_module_initialize(void) { touch_init(); }

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include "modules/libjoy/libjoy.h"
+#include "modules/mod_gamecontroller/mod_gamecontroller.h"
 #include "input/gamecontroller.h"
 #include "input/joystick.h"
 

@@ -15,6 +15,7 @@
 #include "core/sysproc.h"
 #include "graphics/region.h"
 #include "graphics/texture.h"
+#include "modules/librender/librender.h"
 #include "render/instance_draw.h"
 #include "render/render_object.h"
 #include "render/screen_lock.h"
