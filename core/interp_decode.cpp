@@ -97,6 +97,8 @@ const void *match(const Code &c, uint32_t p, const InterpLabels *L) {
     if (int b = get_block(w0), j = branch(c.at(p + 5)); b >= 0 && j >= 0 && c.whole(p + 5) && c.at(p + 2) == MN_PUSH)
         if (int k = cmpop(c.at(p + 4)); k >= 0) return L->cmp_mk_jf[j][b][k];
     if (int b = addr_block(w0); b >= 0 && c.whole(p + 4)) {
+        // <blk> o; GET_<blk2> v; ARRAY k
+        if (int b2 = get_block(c.at(p + 2)); b2 >= 0 && c.at(p + 4) == MN_ARRAY) return L->elem[b][b2];
         // <blk> o; INC s; POP
         if (is_step(c.at(p + 2)) && c.at(p + 4) == MN_POP) return L->inc_m[b];
         // <blk> o; PUSH k; LETNP
@@ -108,8 +110,12 @@ const void *match(const Code &c, uint32_t p, const InterpLabels *L) {
         if (int k = binop(c.at(p + 2)); k >= 0) return L->binop_m[b][k];
         if (int b2 = get_block(c.at(p + 2)); b2 >= 0 && c.whole(p + 2)) return L->get2[b][b2];
     }
-    if (w0 == MN_PUSH && c.whole(p + 2))
+    if (w0 == MN_PUSH && c.whole(p + 2)) {
         if (int k = binop(c.at(p + 2)); k >= 0) return L->binop_k[k];
+        // PUSH k; LETNP.INT / LETNP.BYTE
+        if (c.at(p + 2) == MN_LETNP) return L->let_k[0];
+        if (c.at(p + 2) == (MN_LETNP | MOD_BYTE)) return L->let_k[1];
+    }
     if (int k = cmpop(w0), j = branch(c.at(p + 1)); k >= 0 && j >= 0 && c.whole(p + 1)) return L->cmp_jf[j][k];
     if (w0 == MN_ADD && c.at(p + 1) == MN_LETNP) return L->add_letnp;
     if (w0 == MN_SUB && c.at(p + 1) == MN_LETNP) return L->sub_letnp;

@@ -103,6 +103,10 @@ struct InterpLabels {
     const void *let_mk[FBL_COUNT];
     // GET_<block>.INT o1; GET_<block2>.INT o2
     const void *get2[FBL_COUNT][FBL_COUNT];
+    // <block> o; GET_<block2>.INT v; ARRAY k   (address of an array element)
+    const void *elem[FBL_COUNT][FBL_COUNT];
+    // PUSH k; LETNP.INT  and  PUSH k; LETNP.BYTE
+    const void *let_k[2];
     // ADD.INT; LETNP.INT  /  SUB.INT; LETNP.INT
     const void *add_letnp;
     const void *sub_letnp;

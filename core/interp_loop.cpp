@@ -188,9 +188,12 @@ int interp_run(Instance *r, int *result) {
 #define REG_FCM(blk) ORV_FUSED_CMPS_WITH(REG_FCM_OP, blk) \
     labels.inc_m[FBL_##blk] = &&F_INC_##blk; labels.let_mk[FBL_##blk] = &&F_LETK_##blk;
         ORV_FUSED_BLOCKS(REG_FCM)
-#define REG_G2(b1, b2) labels.get2[FBL_##b1][FBL_##b2] = &&F_G2_##b1##_##b2;
+#define REG_G2(b1, b2) labels.get2[FBL_##b1][FBL_##b2] = &&F_G2_##b1##_##b2; \
+    labels.elem[FBL_##b1][FBL_##b2] = &&F_ELEM_##b1##_##b2;
 #define REG_G2ROW(b1) REG_G2(b1, PRIVATE) REG_G2(b1, LOCAL) REG_G2(b1, PUBLIC) REG_G2(b1, GLOBAL)
         ORV_FUSED_BLOCKS(REG_G2ROW)
+        labels.let_k[0] = &&F_KLET_S32;
+        labels.let_k[1] = &&F_KLET_S8;
         labels.add_letnp = &&F_ADD_LETNP;
         labels.sub_letnp = &&F_SUB_LETNP;
 
@@ -853,6 +856,20 @@ F_G2_##b1##_##b2: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_GET_##b1##_INT; \
     sp[0] = x; sp[1] = y; sp += 2; NEXT(4); }
 #define DEF_F_G2_ROW(b1) DEF_F_G2(b1, PRIVATE) DEF_F_G2(b1, LOCAL) DEF_F_G2(b1, PUBLIC) DEF_F_G2(b1, GLOBAL)
     ORV_FUSED_BLOCKS(DEF_F_G2_ROW)
+    // <b1> o; GET_<b2>.INT v; ARRAY k  ->  address of element v (ip moves to
+    // the GET first, so a bad offset of v is reported where the plain code
+    // reports it)
+#define DEF_F_ELEM(b1, b2) \
+F_ELEM_##b1##_##b2: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_##b1##_INT; \
+    int32_t at = (int32_t)(BLKA_##b1 + OPNDU); ip += 2; int32_t v = ld32(VMP(BLKA_##b2 + OPNDU, 4)); \
+    *sp++ = add(at, mul(v, ip[2].a)); NEXT(4); }
+#define DEF_F_ELEM_ROW(b1) DEF_F_ELEM(b1, PRIVATE) DEF_F_ELEM(b1, LOCAL) DEF_F_ELEM(b1, PUBLIC) DEF_F_ELEM(b1, GLOBAL)
+    ORV_FUSED_BLOCKS(DEF_F_ELEM_ROW)
+    // PUSH k; LETNP.<K>  (the store is made, and reported, at the LETNP)
+#define DEF_F_KLET(K) \
+F_KLET_##K: { if (UNLIKELY(sp >= sp_top || sp - 1 < stack0)) goto H_PUSH_INT; int32_t k = OPND; ip += 2; \
+    ST_##K(VMP(sp[-1], W_##K), k); sp -= 1; NEXT_STORE(1); }
+    DEF_F_KLET(S32) DEF_F_KLET(S8)
     // ADD.INT; LETNP.INT  and  SUB.INT; LETNP.INT
 F_ADD_LETNP: {
     if (UNLIKELY(sp - 3 < stack0)) goto H_ADD_INT;

@@ -14,6 +14,7 @@
 
 #include "core/instance_lists.h"
 #include "core/interp_internal.h"
+#include "core/run_options.h"
 #include "tests/unit/interp_fixture.h"
 
 namespace {
@@ -136,9 +137,8 @@ private:
             if (chance(30)) c.op(any({MN_INT2WORD, MN_INT2BYTE}), 0);
             return;
         case 8:
-            c.op(MN_GLOBAL, global_off(ARRAY));
-            expr(c, depth + 1);
-            c.op(MN_PUSH, ARRAY_MASK).op(MN_BAND).op(MN_ARRAY, 4).op(MN_PTR | any({MOD_INT, MOD_SHORT, MOD_BYTE}));
+            element(c, depth);
+            c.op(MN_PTR | any({MOD_INT, MOD_SHORT, MOD_BYTE}));
             return;
         case 9:
             c.op(MN_GLOBAL, global_off(STRUCTS));
@@ -184,6 +184,18 @@ private:
         }
     }
 
+    // The address of an element of the global array: indexed by a loop
+    // counter (always in range) or by an expression cut to the array.
+    void element(Code &c, int depth) {
+        c.op(MN_GLOBAL, global_off(ARRAY));
+        if (loops && chance(60)) {
+            c.op(MN_GET_PRIVATE, 8 + 4 * pick(loops)).op(MN_ARRAY, 4);
+            return;
+        }
+        expr(c, depth + 1);
+        c.op(MN_PUSH, ARRAY_MASK).op(MN_BAND).op(MN_ARRAY, 4);
+    }
+
     void block(Code &c, int n) {
         for (int i = 0; i < n && budget > 0; i++) statement(c);
     }
@@ -217,11 +229,9 @@ private:
             c.op(MN_POP);
             return;
         case 4:
-            c.op(MN_GLOBAL, global_off(ARRAY));
-            expr(c, 1);
-            c.op(MN_PUSH, ARRAY_MASK).op(MN_BAND).op(MN_ARRAY, 4);
-            expr(c, 1);
-            c.op(MN_LETNP);
+            element(c, 1);
+            if (chance(30)) c.op(MN_PUSH, constant()).op(MN_LETNP | any({MOD_INT, MOD_BYTE}));
+            else expr(c, 1), c.op(MN_LETNP);
             return;
         case 5:
             c.op(MN_GLOBAL, global_off(STRUCTS));
@@ -406,7 +416,9 @@ protected:
         interp_force_exact = exact;
         interp_inline_calls = inline_calls;
         instance_new(proc((int)defs.size() - 1), nullptr);
+        run_options.frames = 10000;   // a fault that keeps a program alive still ends
         instance_go_all();
+        run_options.frames = 0;
         Outcome o;
         o.words.assign((int32_t *)globaldata, (int32_t *)globaldata + STATE_WORDS);
         for (int s = 0; s < STRING_COUNT; s++) {
