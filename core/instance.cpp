@@ -152,7 +152,7 @@ static inline __attribute__((always_inline)) void link_family(Instance *r, Insta
         return;
     }
     word(r, LOC_FATHER) = word(father, LOC_ID);
-    Instance *older = instance_get(word(father, LOC_SON));
+    Instance *older = ilist::get(word(father, LOC_SON));
     if (older) {
         word(r, LOC_BIGBRO) = word(older, LOC_ID);
         word(older, LOC_SMALLBRO) = id;

@@ -19,9 +19,9 @@
 
 #include <cstdint>
 
+#include "core/instance.h"
 #include "core/opcodes.h"
 
-struct Instance;
 struct ProcDef;
 
 #define ORV_INTERP_HIDDEN __attribute__((visibility("hidden")))
@@ -149,7 +149,9 @@ extern int interp_force_exact;
 extern int interp_inline_calls;
 
 // Forgets a destroyed instance (the debugger's last traced instance).
-ORV_INTERP_HIDDEN void interp_forget_instance(Instance *r);
+inline void interp_forget_instance(Instance *r) {
+    if (trace_instance == r) trace_instance = nullptr;
+}
 
 // Drops the decoded code of every process type (tests that load new images).
 void interp_reset_cache();

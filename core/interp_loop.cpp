@@ -648,10 +648,11 @@ call_process: {
     int np = pd->params > 0 ? pd->params : 0;
     if (UNLIKELY(np > sp - stack0)) goto err_stack;
     if (UNLIKELY(want_value && sp - np >= sp_top)) goto err_stack;
-    if (UNLIKELY(native_stack_exhausted())) { SAVE(); runtime_error(r, "Call nesting too deep"); }
     // A child run as the next level stays pending (unfiled) until something
-    // could look for it; see instance_new_call.
+    // could look for it; see instance_new_call. Only a nested loop uses
+    // native stack.
     bool as_level = inline_ok && depth < INLINE_CALL_LEVELS;
+    if (UNLIKELY(!as_level && native_stack_exhausted())) { SAVE(); runtime_error(r, "Call nesting too deep"); }
     child = as_level ? instance_new_call(pd, r) : instance_new(pd, r);
     if (UNLIKELY(!child)) { SAVE(); runtime_error(r, "No free process id to start %s", pd->name ? pd->name : "(?)"); }
     {

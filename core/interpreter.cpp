@@ -18,10 +18,6 @@ int debug_next;
 int trace_sentence = -1;
 Instance *trace_instance;
 
-void interp_forget_instance(Instance *r) {
-    if (trace_instance == r) trace_instance = nullptr;
-}
-
 // Hooks may look instances up: pending instances are filed first.
 static void call_hooks(InstanceHookFunc *list, int count, Instance *r) {
     if (count) ilist::file_pending();
