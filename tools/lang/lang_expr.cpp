@@ -448,7 +448,7 @@ bool CodeGen::name_place(const std::string &name, Pos pos, Place &p) {
     }
     if (routines_.count(up))
         error(pos, "'" + name + "' is a " + (routines_[up].function ? "function" : "process") + "; call it with (...)");
-    else if (consts_.count(up))
+    else if (int v; consts_.count(up) || asm_find_constant(modules_, up, v))
         error(pos, "'" + name + "' is a constant, not a variable");
     else
         error(pos, "there is no variable or constant named '" + name + "'");
