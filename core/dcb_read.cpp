@@ -55,7 +55,8 @@ public:
         if ((len == 0 && !anchored) ||
             (off <= (uint64_t)avail_ && len <= (uint64_t)avail_ - off))
             return true;
-        return fault_.fail("%s lies outside the file", what);
+        return fault_.fail("%s lies outside the file (%llu bytes at offset %llu; the image has %lld)", what,
+                           (unsigned long long)len, (unsigned long long)off, (long long)avail_);
     }
 
     // Reads `len` bytes at `off` into `dst`; `what` names the section.
@@ -102,7 +103,7 @@ private:
     bool read(uint64_t off, uint64_t len, void *dst, const char *what) {
         if (file_seek(file_, (int)(base_ + (int64_t)off), 0) < 0 ||
             file_read(file_, dst, (int)len) != (int)len)
-            return fault_.fail("%s could not be read", what);
+            return fault_.fail("%s could not be read at offset %llu", what, (unsigned long long)off);
         return true;
     }
 

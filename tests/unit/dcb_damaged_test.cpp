@@ -121,7 +121,7 @@ TEST_F(DcbDamaged, HugeCountsAreRejectedWithoutAllocatingThem) {
     expect_rejected(b, "global data is too large");
     b = full;
     put32(b, HDR(local_data_size), 0x10000000u);
-    expect_rejected(b, "local data lies outside the file");
+    expect_rejected(b, "local data lies outside the file (268435456 bytes at offset ");
 }
 
 // One damage, the fault it must be reported as.
