@@ -38,6 +38,7 @@ enum class N {
     Continue,
     Return,      // kids: [value]
     Frame,       // kids: [percentage]
+    Debug,       // a stop for the debugger
     OnExit,      // kids: block
     Assign,      // text: operator ("=", "+=" ...); kids: target, value
     IncDec,      // text: "++" or "--"; kids: target
@@ -56,6 +57,7 @@ enum class N {
     Call,        // kids: callee, arguments...
     Convert,     // text: "int" | "float" | "string"; kids: value
     TypeOf,      // text: process name
+    SizeOf,      // kids: a variable; or type: a type
 };
 
 enum Scope { SCOPE_GLOBAL, SCOPE_LOCAL, SCOPE_PRIVATE, SCOPE_PUBLIC, SCOPE_MEMBER };

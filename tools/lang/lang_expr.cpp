@@ -237,6 +237,23 @@ VT CodeGen::expr(const Node &n) {
         if (!convert(v, to, 0, n.pos, "converted")) return VT{VK::None, {}};
         return to;
     }
+    case N::SizeOf: {
+        uint32_t size = 0;
+        if (!n.type.name.empty()) {
+            static const std::map<std::string, uint32_t> SIZES = {
+                {"int", 4}, {"dword", 4}, {"float", 4}, {"string", 4}, {"short", 2},
+                {"word", 2}, {"sbyte", 1}, {"byte", 1}, {"char", 1}};
+            size = n.type.pointers ? 4 : SIZES.at(n.type.name);
+        } else {
+            size_t mark = code_->size();
+            Place p;
+            if (!place(*n.kids[0], p)) return VT{VK::None, {}};
+            code_->resize(mark); // only the type matters
+            size = size_of(p.type);
+        }
+        emit("push " + std::to_string(size), n.pos);
+        return VT{VK::Int, {}};
+    }
     case N::TypeOf: {
         std::string up = asm_upper(n.text);
         if (!routines_.count(up)) {

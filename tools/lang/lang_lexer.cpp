@@ -13,7 +13,7 @@ namespace {
 const char *const KEYWORDS[] = {
     "import", "embed", "const", "type",   "local", "public", "process", "function", "if",   "else",
     "while",  "for",   "loop",   "clone",   "switch", "case",  "default", "break",    "continue",
-    "return", "frame", "on",     "true",  "false",   "int",      "dword", "short",
+    "return", "frame", "debug", "sizeof", "on",     "true",  "false",   "int",      "dword", "short",
     "word",   "byte",  "sbyte",  "char",  "float", "string",
 };
 

@@ -339,6 +339,12 @@ private:
             expect(";");
             return n;
         }
+        if (is("debug")) {
+            NodeP n = node(N::Debug);
+            i_++;
+            expect(";");
+            return n;
+        }
         if (is("on")) {
             NodeP n = node(N::OnExit);
             i_++;
@@ -542,6 +548,16 @@ private:
             n->text = t_[i_].text;
             i_ += 2;
             n->add(expr());
+            expect(")");
+            return n;
+        }
+        if (is("sizeof")) {
+            NodeP n = node(N::SizeOf);
+            i_++;
+            expect("(");
+            if (type_word()) n->type = type_ref();
+            else
+                n->add(expr());
             expect(")");
             return n;
         }

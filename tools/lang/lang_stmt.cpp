@@ -150,6 +150,7 @@ void CodeGen::statement(const Node &n) {
         }
         emit("frame", n.pos);
         return;
+    case N::Debug: emit("debug", n.pos); return;
     case N::OnExit: return error(n.pos, "'on exit' must stand directly in the process's body");
     case N::Assign: return assign(n);
     case N::IncDec: {
