@@ -158,6 +158,17 @@ static void str_cat_array(uint8_t *dst, int32_t id, uint32_t n) {
     dst[n - 1] = 0;
 }
 
+// ---- calls -----------------------------------------------------------------------
+
+// The arguments of a call, deepest first, into the callee's first private
+// words (as many as its private data holds).
+static inline __attribute__((always_inline)) void pass_arguments(Instance *child, const int32_t *args, int np) {
+    uint32_t room = ((uint32_t)child->private_size + 4) / 4;
+    uint32_t words = (uint32_t)np < room ? (uint32_t)np : room;
+    uint8_t *dst = child->privates;
+    for (uint32_t i = 0; i < words; i++) st32(dst + 4 * i, args[i]);
+}
+
 // ---- the loop ------------------------------------------------------------------
 
 static InterpLabels labels;
@@ -655,19 +666,10 @@ call_process: {
     if (UNLIKELY(!as_level && native_stack_exhausted())) { SAVE(); runtime_error(r, "Call nesting too deep"); }
     child = as_level ? instance_new_call(pd, r) : instance_new(pd, r);
     if (UNLIKELY(!child)) { SAVE(); runtime_error(r, "No free process id to start %s", pd->name ? pd->name : "(?)"); }
-    {
-        // The arguments, deepest first, into the first private words (as
-        // many as the private data holds).
-        uint32_t room = ((uint32_t)child->private_size + 4) / 4;
-        uint32_t words = (uint32_t)np < room ? (uint32_t)np : room;
-        const int32_t *args = sp - np;
-        uint8_t *dst = child->privates;
-        for (uint32_t i = 0; i < words; i++) st32(dst + 4 * i, args[i]);
-    }
+    pass_arguments(child, sp - np, np);
     sp -= np;
     loc[LOC_STATUS] |= STATUS_WAITING_MASK;
-    child->waiting_caller = r;
-    child->waiting_caller_id = myid;
+    ilist::set_waiting_caller(child, r);
     if (want_value) {
         stack0[0] |= STACK_RETURN_VALUE;
         *sp++ = 0;
