@@ -48,16 +48,17 @@ struct InstanceView {
     Instance *inst;
     RenderObject *object;
     Graph *graph;
+    InstanceView *next_spare;   // link while kept for reuse
 };
 
 std::vector<InstanceView *> views;
-std::vector<InstanceView *> spare_views;   // freed records, for reuse
+InstanceView *spare_views = nullptr;   // freed records, kept for reuse
 
 InstanceView *view_alloc(Instance *inst) {
-    if (spare_views.empty()) return new (std::nothrow) InstanceView{inst, nullptr, nullptr};
-    InstanceView *v = spare_views.back();
-    spare_views.pop_back();
-    *v = InstanceView{inst, nullptr, nullptr};
+    InstanceView *v = spare_views;
+    if (!v) return new (std::nothrow) InstanceView{inst, nullptr, nullptr, nullptr};
+    spare_views = v->next_spare;
+    *v = InstanceView{inst, nullptr, nullptr, nullptr};
     return v;
 }
 
@@ -69,11 +70,8 @@ InstanceView *&view_slot(const Instance *i) {
 void view_free(InstanceView *&slot) {
     if (!slot) return;
     gr_destroy_object(slot->object);
-    try {
-        spare_views.push_back(slot);
-    } catch (const std::bad_alloc &) {
-        delete slot;
-    }
+    slot->next_spare = spare_views;
+    spare_views = slot;
     slot = nullptr;
 }
 
