@@ -14,7 +14,7 @@ namespace {
 
 // After a message or a command the game may still be sending: a command
 // goes out only once the connection has been quiet this long.
-constexpr int QUIET_MS = 150;
+constexpr int QUIET_MS = 250;
 constexpr size_t READ_SIZE = 65536;   // larger than any message the game sends
 
 long long now_ms() {
