@@ -12,6 +12,8 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev libwebp-dev libfreetype-dev libtre-dev
   libgtest-dev libreadline-dev
 )
+# The sanitizer build and the fuzz targets need clang and its run-time.
+SANITIZE_PACKAGES=(clang libclang-rt-14-dev)
 
 install_packages() {
   local missing=()

@@ -51,6 +51,7 @@ protected:
     void TearDown() override {
         dcb_reset();
         xfile_reset();
+        string_init();   // releases the loaded image's text block
     }
 
     // The sample image with a (missing) source file, so every section is there.

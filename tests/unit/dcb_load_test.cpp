@@ -29,6 +29,7 @@ protected:
         dcb_reset();
         xfile_reset();
         sysproc_reset();
+        string_init();   // releases the loaded image's text block
         file_close(extra);
     }
     // Writes `m` at `base` and loads it (through dcb_load when base is 0).

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UBSan (clang, into build-asan/,
+# the fuzz targets included) and runs the whole test suite on it. Any report
+# fails the run: a leak, a misaligned access, any undefined behaviour.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$ROOT/scripts/sanitize_env.sh"
+install_packages "${SANITIZE_PACKAGES[@]}"
+ASAN_BUILD="${ORV_ASAN_BUILD_DIR:-$ROOT/build-asan}"
+CC=clang CXX=clang++ cmake -S "$ROOT" -B "$ASAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DORV_SANITIZE=ON -DORV_FUZZ=ON -DORV_BENCH=OFF
+cmake --build "$ASAN_BUILD" -j "$(nproc)"
+cd "$ASAN_BUILD"
+ctest --output-on-failure -j "$(nproc)" "$@"
