@@ -167,9 +167,9 @@ const ModuleRuntime symbol_list_runtime[] = {
     // mod_time: initialize, finalize
     {mod_time_globals_fixup, mod_time_locals_fixup,
      mod_time_module_initialize, mod_time_module_finalize, nullptr, nullptr, nullptr, nullptr},
-    // mod_file: no runtime entries
+    // mod_file: finalize
     {mod_file_globals_fixup, mod_file_locals_fixup,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     nullptr, mod_file_module_finalize, nullptr, nullptr, nullptr, nullptr},
     // mod_sound: initialize, finalize
     {mod_sound_globals_fixup, mod_sound_locals_fixup,
      mod_sound_module_initialize, mod_sound_module_finalize, nullptr, nullptr, nullptr, nullptr},

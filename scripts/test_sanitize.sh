@@ -10,4 +10,9 @@ CC=clang CXX=clang++ cmake -S "$ROOT" -B "$ASAN_BUILD" -G Ninja -DCMAKE_BUILD_TY
   -DORV_SANITIZE=ON -DORV_FUZZ=ON -DORV_BENCH=OFF
 cmake --build "$ASAN_BUILD" -j "$(nproc)"
 cd "$ASAN_BUILD"
-ctest --output-on-failure -j "$(nproc)" "$@"
+# Tests that open OpenGL through Mesa run with its drivers kept loaded.
+GL_TESTS='^RenderGl\.'
+status=0
+ctest --output-on-failure -j "$(nproc)" -E "$GL_TESTS" "$@" || status=1
+LD_PRELOAD="$ORV_MESA_KEEP" ctest --output-on-failure -j "$(nproc)" -R "$GL_TESTS" "$@" || status=1
+exit $status

@@ -8,7 +8,9 @@
 //   FWRITE, FPUTS: 0; FFLUSH: -1), and FCLOSE of a handle that ever failed
 //   to write answers 0, so a program can always tell that data did not reach
 //   the file;
-// - invalid type descriptions are refused before any file is touched.
+// - invalid type descriptions are refused before any file is touched;
+// - files a program leaves open are closed, with their data written out,
+//   when the module ends.
 #include "modules/mod_file/mod_file.h"
 
 #include <libgen.h>
@@ -80,6 +82,13 @@ int typed_transfer(FileHandle *f, const VmTypedArg &v, bool writing) {
 }  // namespace
 
 FileHandle *modfile_handle(int handle) { return handle_file(handle); }
+
+void mod_file_module_finalize(void) {
+    files().clear([](ScriptFile *sf) {
+        file_close(sf->file);
+        delete sf;
+    });
+}
 
 int modfile_save(Instance *, int *params) {
     StringArg name(params[0]);

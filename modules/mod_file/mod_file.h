@@ -34,6 +34,9 @@ int modfile_move(Instance *caller, int *params);
 int modfile_dirname(Instance *caller, int *params);
 int modfile_basename(Instance *caller, int *params);
 
+// Module end: closes (and so flushes) every file the program left open.
+void mod_file_module_finalize(void);
+
 // The FileHandle behind a program's file handle, null when it is not live
 // (for other modules that accept file handles).
 FileHandle *modfile_handle(int handle);

@@ -250,6 +250,22 @@ TEST_F(LibModFile, CompressedModesWriteGzipAndReadItBack) {
     call1(modfile_fclose, plain);
 }
 
+TEST_F(LibModFile, FilesLeftOpenAreWrittenOutWhenTheModuleEnds) {
+    const int gz = fopen(path("left.gz"), 4);
+    const int txt = fopen(path("left.txt"), 2);
+    ASSERT_TRUE(gz && txt);
+    EXPECT_EQ(fputs(gz, "kept"), 4);
+    EXPECT_EQ(fputs(txt, "kept too"), 8);
+    mod_file_module_finalize();
+    EXPECT_EQ(modfile_handle(gz), nullptr);
+    EXPECT_EQ(read_file(path("left.txt")), "kept too\r\n");
+
+    const int z = fopen(path("left.gz"), 3);
+    int params[] = {z};
+    EXPECT_EQ(text_of(modfile_fgets(nullptr, params)), "kept");
+    call1(modfile_fclose, z);
+}
+
 TEST_F(LibModFile, PackedFilesOpenForReadingOnly) {
     write_file(path("container"), "....packed data....");
     xfile_init(1);
