@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/bgload.h"
 #include "files/file.h"
@@ -11,6 +13,57 @@
 
 SoundHandleTable sound_song_table;
 SoundHandleTable sound_effect_table;
+
+namespace {
+
+// While the mixer decodes, the stream's close is watched: the installed mixer
+// closes the stream on some failure paths and not on others, so a failure
+// closes it here unless the mixer already did. A decoded object keeps its
+// stream with the stream's own close.
+struct StreamWatch {
+    int(SDLCALL *close)(SDL_RWops *);
+    bool closed;
+};
+
+int SDLCALL watched_close(SDL_RWops *rw) {
+    StreamWatch *w = (StreamWatch *)rw->hidden.unknown.data2;
+    rw->hidden.unknown.data2 = nullptr;
+    w->closed = true;
+    return w->close(rw);
+}
+
+void *decode_watched(SDL_RWops *rw, void *(*decode)(SDL_RWops *)) {
+    StreamWatch watch{rw->close, false};
+    rw->close = watched_close;
+    rw->hidden.unknown.data2 = &watch;
+    void *object = decode(rw);
+    if (!watch.closed) {
+        rw->close = watch.close;
+        rw->hidden.unknown.data2 = nullptr;
+        if (!object) SDL_RWclose(rw);
+    }
+    return object;
+}
+
+uint32_t le32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
+
+}  // namespace
+
+const char *sound_header_fault(SDL_RWops *rw) {
+    uint8_t h[36];
+    const Sint64 start = SDL_RWtell(rw);
+    const size_t got = SDL_RWread(rw, h, 1, sizeof h);
+    SDL_RWseek(rw, start, RW_SEEK_SET);
+    if (got < 12) return "Couldn't read first 12 bytes of audio data";
+    if (got < sizeof h || memcmp(h, "RIFF", 4) != 0 || memcmp(h + 8, "WAVE", 4) != 0 ||
+        memcmp(h + 12, "fmt ", 4) != 0 || le32(h + 16) < 16)
+        return nullptr;   // not a plain WAV header: the mixer judges it
+    const unsigned channels = h[22] | h[23] << 8, bits = h[34] | h[35] << 8;
+    if (channels == 0) return "WAV file with no channels";
+    if (le32(h + 24) == 0) return "WAV file with a sample rate of 0";
+    if (bits == 0) return "WAV file with 0 bits per sample";
+    return nullptr;
+}
 
 int sound_load_into(SoundHandleTable &table, const char *path, void *(*decode)(SDL_RWops *),
                     void (*release)(void *)) {
@@ -30,10 +83,12 @@ int sound_load_into(SoundHandleTable &table, const char *path, void *(*decode)(S
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Couldn't load %s: %s\n", path, SDL_GetError());
         return 0;
     }
-    // The mixer owns the stream from here on and closes it when it fails.
-    void *object = decode(rw);
+    const char *refused = sound_header_fault(rw);
+    if (refused) SDL_RWclose(rw);
+    void *object = refused ? nullptr : decode_watched(rw, decode);
     if (!object) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Couldn't load %s: %s\n", path, SDL_GetError());
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Couldn't load %s: %s\n", path,
+                     refused ? refused : SDL_GetError());
         return 0;
     }
     const int handle = table.put(object);

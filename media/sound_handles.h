@@ -58,8 +58,15 @@ extern SoundHandleTable sound_effect_table;
 void sound_songs_free_all(void);
 void sound_effects_free_all(void);
 
+// Why the stream's start makes it unfit for the mixer (shorter than 12
+// bytes, or a WAV header with no channels, a rate of 0 or 0 bits per
+// sample, which the system's decoders divide by), or null. The stream is
+// left where it was.
+const char *sound_header_fault(SDL_RWops *rw);
+
 // Shared loading path: opens `path` through the file layer (mode "rb0"),
-// hands the stream to `decode` with ownership and registers the result in
+// hands the stream to `decode` with ownership (closing it on failure whether
+// or not the decoder did) and registers the result in
 // `table`. 0 when the device cannot open, the file cannot be opened (no
 // message), decoding fails ("Couldn't load ..." logged) or the table is
 // full (the object is freed with `release`).

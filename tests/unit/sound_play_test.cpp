@@ -77,6 +77,11 @@ TEST_F(SoundPlay, MissingAndDamagedFilesAreLoggedAndClosed) {
     std::vector<uint8_t> cut = wav_bytes(2000);
     cut.resize(30);  // a WAV header cut short
     const std::string truncated = write("cut.wav", cut);
+    const std::string tiny = write("tiny.wav", dcbtest::bytes_of("RIFF"));
+    std::vector<uint8_t> silent = wav_bytes(0, 22050, 0);   // a bare header with no channels
+    const std::string no_channels = write("none.wav", silent);
+    silent[24] = silent[25] = silent[26] = silent[27] = 0;  // and a rate of 0
+    const std::string no_rate = write("norate.wav", silent);
     for (SysFunc load : {modsound_sound_load, modsound_song_load}) {
         {
             dcbtest::LogCapture log;
@@ -86,7 +91,7 @@ TEST_F(SoundPlay, MissingAndDamagedFilesAreLoggedAndClosed) {
             EXPECT_EQ(call_path(load, ""), 0);
             EXPECT_EQ(log.count(SDL_LOG_PRIORITY_ERROR), 2);
         }
-        for (const std::string &bad : {garbage, truncated}) {
+        for (const std::string &bad : {garbage, truncated, tiny, no_channels, no_rate}) {
             dcbtest::LogCapture log;
             EXPECT_EQ(call_path(load, bad), 0) << bad;
             EXPECT_TRUE(log.contains("Couldn't load " + bad + ": ")) << bad;
