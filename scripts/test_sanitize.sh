@@ -10,9 +10,13 @@ CC=clang CXX=clang++ cmake -S "$ROOT" -B "$ASAN_BUILD" -G Ninja -DCMAKE_BUILD_TY
   -DORV_SANITIZE=ON -DORV_FUZZ=ON -DORV_BENCH=OFF
 cmake --build "$ASAN_BUILD" -j "$(nproc)"
 cd "$ASAN_BUILD"
-# Tests that open OpenGL through Mesa run with its drivers kept loaded.
+# Tests that open OpenGL through Mesa run with its drivers kept loaded; tests
+# that race a decoder thread against the wall clock run alone, after the
+# others (the sanitizers slow that thread down several times).
 GL_TESTS='^RenderGl\.'
+TIMED_TESTS='^e2e_video_skip$'
 status=0
-ctest --output-on-failure -j "$(nproc)" -E "$GL_TESTS" "$@" || status=1
+ctest --output-on-failure -j "$(nproc)" -E "$GL_TESTS|$TIMED_TESTS" "$@" || status=1
 LD_PRELOAD="$ORV_MESA_KEEP" ctest --output-on-failure -j "$(nproc)" -R "$GL_TESTS" "$@" || status=1
+ctest --output-on-failure -R "$TIMED_TESTS" "$@" || status=1
 exit $status

@@ -22,15 +22,15 @@ int SetSocketBlockingEnabled(int fd, int enabled);
 // sent within `greeting_ms`; 0 on success, -1 (logged) on failure.
 int debug_console_connect(int port, int connect_ms, int greeting_ms);
 void debug_console_close(void);
-// The console activation: answers commands until "GO" or disconnection
-// (both clear every stop flag), or until TRACE, NEXTFRAME or NEXTPROC, which
-// resume the game keeping the stop they asked for.
+// The console activation: answers commands until the exact text "GO" or
+// disconnection; no frame runs meanwhile. Leaving clears debug mode and the
+// next-process flag (GO also clears the interpreter's single step).
 void debug_console_activate(void);
 // Sends one formatted message (at most 5000 bytes) and waits for its ACK.
 void debug_console_send(const char *fmt, ...);
-// Runs one command line (the text after the first word is its argument);
-// 1 when the command resumes the game (TRACE, NEXTFRAME, NEXTPROC).
-int debug_console_command(const char *line);
+// Runs one command line (the text after the first word is its argument)
+// and sends its reply.
+void debug_console_command(const char *line);
 // Watch-list and next-process state, for tests.
 int debug_console_watch_count(void);
 void debug_console_reset(void);

@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/dcb.h"
 #include "core/fixup.h"
 #include "core/instance.h"
 #include "core/orvex.h"
 #include "core/string_pool.h"
+#include "core/vm_access.h"
 #include "files/file.h"
 #include "modules/mod_debug/mod_debug.h"
 #include "modules/mod_debug/mod_debug_expr.h"
@@ -222,6 +224,62 @@ static void cmd_wakeupall(const char *a) { signal_all(a, 2); }
 static void cmd_sleepall(const char *a) { signal_all(a, 3); }
 static void cmd_freezeall(const char *a) { signal_all(a, 4); }
 
+// The argument texts of RUN: separated by commas outside parentheses, the
+// whole list optionally in parentheses.
+static std::vector<std::string> run_arguments(const char *text) {
+    std::string list = text;
+    while (!list.empty() && list.back() == ' ') list.pop_back();
+    if (list.size() >= 2 && list.front() == '(' && list.back() == ')') list = list.substr(1, list.size() - 2);
+    std::vector<std::string> out;
+    if (list.find_first_not_of(' ') == std::string::npos) return out;
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= list.size(); i++) {
+        const char c = i < list.size() ? list[i] : ',';
+        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        if (c != ',' || depth > 0) continue;
+        out.push_back(list.substr(start, i - start));
+        start = i + 1;
+    }
+    return out;
+}
+
+// Stores one evaluated argument as parameter word `i` of `r`; false when it
+// does not evaluate or `r` has no such parameter.
+static bool store_argument(Instance *r, int i, const std::string &text) {
+    DebugValue v;
+    std::string err;
+    const int params = r->procdef->params > 0 ? r->procdef->params : 0;
+    if (i >= params || (i + 1) * 4 > r->private_size + 4 || !debug_eval(text.c_str(), v, err)) return false;
+    int32_t word = v.i;
+    if (v.kind == DebugValue::FLOAT) word = (int32_t)v.f;
+    if (v.kind == DebugValue::STRING) {
+        word = string_new(v.s.c_str());
+        string_use(word);
+    }
+    mem_store<int32_t>(r->privates + 4 * i, word);
+    return true;
+}
+
+static void cmd_run(const char *arg) {
+    std::string name = upper(arg);
+    const char *rest = arg + name.size();
+    const size_t paren = name.find('(');
+    if (paren != std::string::npos) rest = arg + paren, name.resize(paren);
+    ProcDef *proc = procdef_get_by_name(name.c_str());
+    if (!proc || name.empty()) return debug_console_send(RED "Process %s not found" RESET, name.c_str());
+    Instance *r = instance_new(proc, nullptr);
+    if (!r) return debug_console_send(RED "Process %s not found" RESET, name.c_str());
+    const std::vector<std::string> args = run_arguments(rest);
+    const int params = proc->params > 0 ? proc->params : 0;
+    for (int i = 0; i < (int)args.size() || i < params; i++) {
+        if (i < (int)args.size() && store_argument(r, i, args[i])) continue;
+        instance_destroy(r);
+        return debug_console_send(RED "Invalid argument %d" RESET, i + 1);
+    }
+    debug_console_send(RESET "Process %s is executed", name.c_str());
+}
+
 // ---- Watches ----------------------------------------------------------
 
 static void cmd_show(const char *arg) {
@@ -337,7 +395,6 @@ struct Command {
     const char *usage;
     const char *help;
     void (*run)(const char *arg);
-    bool steps = false;    // hands control back to the game, keeping its flags
 };
 
 static const Command commands[] = {
@@ -347,9 +404,9 @@ static const Command commands[] = {
     {"PRIVATES", "Process Info", "PRIVATES proc", "Show a process's private vars", cmd_privates},
     {"PUBLICS", "Process Info", "PUBLICS proc", "Show a process's public vars", cmd_publics},
     {"GO", "Execution Commands", "GO", "Continue the execution", cmd_go},
-    {"TRACE", "Execution Commands", "TRACE", "Execute one instruction and Debug", cmd_trace, true},
-    {"NEXTFRAME", "Execution Commands", "NEXTFRAME", "Continue to next frame", cmd_go, true},
-    {"NEXTPROC", "Execution Commands", "NEXTPROC", "Continue to next process", cmd_nextproc, true},
+    {"TRACE", "Execution Commands", "TRACE", "Execute one instruction and Debug", cmd_trace},
+    {"NEXTFRAME", "Execution Commands", "NEXTFRAME", "Continue to next frame", cmd_go},
+    {"NEXTPROC", "Execution Commands", "NEXTPROC", "Continue to next process", cmd_nextproc},
     {"BREAK", "Breakpoints", "BREAK [proc]", "List breakpoints / Set a breakpoint on process", cmd_break},
     {"BREAKALL", "Breakpoints", "BREAKALL", "Set breakpoints on all processes", cmd_breakall},
     {"BREAKALLTYPES", "Breakpoints", "BREAKALLTYPES", "Set breakpoints on all processes types", cmd_breakalltypes},
@@ -364,6 +421,7 @@ static const Command commands[] = {
     {"WAKEUPALL", "Process Interaction", "WAKEUPALL proc", "Wakeup all process with criteria", cmd_wakeupall},
     {"SLEEPALL", "Process Interaction", "SLEEPALL proc", "Sleep all process with criteria", cmd_sleepall},
     {"FREEZEALL", "Process Interaction", "FREEZEALL proc", "Freeze all process with criteria", cmd_freezeall},
+    {"RUN", "Process Interaction", "RUN proc [args]", "Run a process", cmd_run},
     {"SHOW", "Misc", "SHOW [expression]", "Evaluate and show some expression / List all expressions to show", cmd_show},
     {"SHOWDEL", "Misc", "SHOWDEL ExpID", "Delete an expression (by ID, use SHOW)", cmd_showdel},
     {"SHOWDELALL", "Misc", "SHOWDELALL", "Delete all expression", cmd_showdelall},
@@ -394,21 +452,19 @@ static void cmd_help(const char *) {
     send_listing(out);
 }
 
-int debug_console_command(const char *line) {
+void debug_console_command(const char *line) {
     while (*line == ' ') line++;
     std::string word = upper(line);
     const char *arg = line + word.size();
     while (*arg == ' ') arg++;
     for (const Command &c : commands) {
         if (word != c.name) continue;
-        c.run(arg);
-        return c.steps;
+        return c.run(arg);
     }
     DebugValue v;
     std::string err;
     if (!debug_eval(line, v, err)) debug_console_send("%s", err.c_str());
     else debug_console_send("%s", debug_value_text(v).c_str());
-    return 0;
 }
 
 int debug_console_watch_count(void) { return watch_count; }

@@ -1,14 +1,17 @@
 // Expression evaluator of the debug console: decimal numbers (a trailing
 // h, o or b selects base 16, 8 or 2), global variables, instance.VAR locals
 // (an instance named by id or by process name, its newest instance),
-// unary minus, * / % + - and parentheses. Every variable read stays inside
-// the data block the image declares it in.
+// [index] elements of arrays and .MEMBER members of structures after any
+// variable, unary minus, * / % + - and parentheses. Indexes are checked
+// against the declared bounds, so every variable read stays inside the data
+// block the image declares it in.
 #include "modules/mod_debug/mod_debug_expr.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
+#include "core/datatypes.h"
 #include "core/dcb.h"
 #include "core/instance.h"
 #include "core/string_pool.h"
@@ -32,6 +35,9 @@ struct Parser {
     bool number(DebugValue &v);
     bool name(std::string &out);
     bool variable(const std::string &id, DebugValue &v);
+    bool access(std::string name, TypeDesc type, const uint8_t *addr, DebugValue &v);
+    bool index(const std::string &name, TypeDesc &type, const uint8_t *&addr);
+    bool member(const std::string &name, std::string &out, TypeDesc &type, const uint8_t *&addr);
     bool primary(DebugValue &v);
     bool unary(DebugValue &v);
     bool term(DebugValue &v);
@@ -72,11 +78,11 @@ bool Parser::name(std::string &out) {
     return !out.empty();
 }
 
-// Reads a scalar variable at `addr`, of the first type chunk of `var`.
-bool read_var(const std::string &name, const VarDesc &var, const uint8_t *addr, DebugValue &v,
-              Parser &ps) {
+// Reads a scalar of type `type` at `addr`.
+bool read_scalar(const std::string &name, const TypeDesc &type, const uint8_t *addr, DebugValue &v,
+                 Parser &ps) {
     v = DebugValue{};
-    switch (var.type.base[0]) {
+    switch (type.base[0]) {
     case TYPE_INT: v.i = mem_load<int32_t>(addr); return true;
     case TYPE_DWORD: v.kind = DebugValue::DWORD; v.i = mem_load<int32_t>(addr); return true;
     case TYPE_SHORT: v.i = mem_load<int16_t>(addr); return true;
@@ -102,6 +108,57 @@ const VarDesc *find_var(const VarDesc *vars, uint32_t count, const std::string &
     return nullptr;
 }
 
+// `name[i]`: the element's type and address; the index must lie in the
+// array's declared bounds.
+bool Parser::index(const std::string &name, TypeDesc &type, const uint8_t *&addr) {
+    if (type.base[0] != TYPE_ARRAY) return fail(name + " is not an array");
+    p++;
+    const char *start = p;
+    DebugValue i;
+    if (!sum(i)) return false;
+    blanks();
+    if (*p != ']') return fail("Invalid expression");
+    if (i.kind == DebugValue::STRING || i.kind == DebugValue::FLOAT)
+        return fail(std::string(start, (size_t)(p - start)) + " is not an integer");
+    p++;
+    if (i.i < 0) return fail("Index (" + std::to_string(i.i) + ") less than zero");
+    if ((uint32_t)i.i >= type.count[0]) return fail("Index (" + std::to_string(i.i) + ") out of bounds");
+    const TypeDesc element = typedef_element(&type);
+    addr += (size_t)i.i * (size_t)typedef_size(&element);
+    type = element;
+    return true;
+}
+
+// `name.MEMBER`: the member's name, type and address.
+bool Parser::member(const std::string &name, std::string &out, TypeDesc &type, const uint8_t *&addr) {
+    const VarSpace *members = typedef_varspace(&type);
+    if (type.base[0] != TYPE_STRUCT || !members) return fail(name + " is not an struct");
+    p++;
+    blanks();
+    if (!this->name(out)) return fail("Invalid expression");
+    const VarDesc *var = find_var(members->vars, (uint32_t)members->count, out);
+    if (!var) return fail(out + " is not a member");
+    addr += var->offset;
+    type = var->type;
+    return true;
+}
+
+// The variable `name` of type `type` at `addr`, followed by any [index] and
+// .MEMBER suffixes, read as a scalar.
+bool Parser::access(std::string name, TypeDesc type, const uint8_t *addr, DebugValue &v) {
+    for (int depth = 0;; depth++) {
+        blanks();
+        if (depth > DCB_MAX_STRUCT_DEPTH + MAX_TYPECHUNKS) return fail("Invalid expression");
+        if (*p == '[') {
+            if (!index(name, type, addr)) return false;
+        } else if (*p == '.') {
+            if (!member(name, name, type, addr)) return false;
+        } else {
+            return read_scalar(name, type, addr, v, *this);
+        }
+    }
+}
+
 Instance *newest_of(ProcDef *proc) {
     for (Instance *r = instance_first(); r; r = r->next)
         if (r->procdef == proc) return r;
@@ -113,12 +170,12 @@ bool local_of(Parser &ps, Instance *r, DebugValue &v) {
     std::string member;
     if (!ps.name(member)) return ps.fail("Invalid expression");
     const VarDesc *var = find_var(dcb.locvar, dcb.data.local_var_count, member);
-    if (var) return read_var(member, *var, (const uint8_t *)r->locals + var->offset, v, ps);
+    if (var) return ps.access(member, var->type, (const uint8_t *)r->locals + var->offset, v);
     if (const ProcRecordEx *p = debug_proc_record(r)) {
         var = r->privates ? find_var(p->private_vars, p->rec.private_var_count, member) : nullptr;
-        if (var) return read_var(member, *var, r->privates + var->offset, v, ps);
+        if (var) return ps.access(member, var->type, r->privates + var->offset, v);
         var = r->publics ? find_var(p->public_vars, p->rec.public_var_count, member) : nullptr;
-        if (var) return read_var(member, *var, r->publics + var->offset, v, ps);
+        if (var) return ps.access(member, var->type, r->publics + var->offset, v);
     }
     return ps.fail("Local or private or public variable not found");
 }
@@ -135,7 +192,7 @@ bool Parser::variable(const std::string &id, DebugValue &v) {
     }
     const VarDesc *var = find_var(dcb.glovar, dcb.data.global_var_count, id);
     if (!var || !globaldata) return fail("Variable does not exist (" + id + ")");
-    return read_var(id, *var, globaldata + var->offset, v, *this);
+    return access(id, var->type, globaldata + var->offset, v);
 }
 
 bool Parser::primary(DebugValue &v) {

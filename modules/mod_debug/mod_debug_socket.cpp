@@ -42,9 +42,12 @@ static bool wait_ready(int fd, short events, int ms) {
     return r > 0;
 }
 
+// Waits the whole greeting time, then logs everything the server sent by
+// then, so a greeting that arrives in parts is read whole and never taken
+// for the reply to a later message.
 static void log_greeting(int greeting_ms) {
     char buf[REPLY_SIZE + 1];
-    if (!wait_ready(debug_socket, POLLIN, greeting_ms)) return;
+    if (greeting_ms > 0) SDL_Delay((uint32_t)greeting_ms);
     SetSocketBlockingEnabled(debug_socket, 0);
     ssize_t n;
     while ((n = recv(debug_socket, buf, REPLY_SIZE, 0)) > 0) {
@@ -163,15 +166,12 @@ void debug_console_activate(void) {
                      "Debug mode cannot activate since debugger is not connected\n");
         return;
     }
+    // Only the exact text "GO" ends the activation; step commands set their
+    // stop and the console keeps answering until then.
     char buf[REPLY_SIZE + 1];
     while (debug_socket >= 0 && receive_command(buf)) {
         SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "server_msg: '%s'\n", buf);
-        if (debug_console_command(buf)) {
-            // A step command has set its own flags; the game resumes now.
-            SetSocketBlockingEnabled(debug_socket, 0);
-            debug_mode = force_debug = 0;
-            return;
-        }
+        debug_console_command(buf);
         if (strcmp(buf, "GO") == 0) break;
     }
     SetSocketBlockingEnabled(debug_socket, 0);

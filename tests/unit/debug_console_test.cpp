@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +17,9 @@
 #include "modules/mod_debug/mod_debug.h"
 #include "input/keyboard.h"
 #include "modules/modules.h"
+#include "core/string_pool.h"
+#include "core/vm_access.h"
+#include "tests/unit/dcb_test_support.h"
 #include "tests/unit/interp_fixture.h"
 
 namespace {
@@ -24,7 +29,9 @@ namespace {
 // scripted command. After the script it closes the connection.
 class TestServer {
 public:
-    explicit TestServer(std::vector<std::string> script) : script_(std::move(script)) {
+    // `greeting`: parts sent 100 ms apart as soon as the console connects.
+    explicit TestServer(std::vector<std::string> script, std::vector<std::string> greeting = {})
+        : script_(std::move(script)), greeting_(std::move(greeting)) {
         listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -50,6 +57,10 @@ private:
         pollfd p{listen_fd_, POLLIN, 0};
         if (poll(&p, 1, 3000) <= 0) return;
         int fd = accept(listen_fd_, nullptr, nullptr);
+        for (const std::string &part : greeting_) {
+            send(fd, part.data(), part.size(), MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         size_t next = 0;
         bool awaiting = true;   // the next command waits for a reply (first: DBGON)
         while (!stop_) {
@@ -74,7 +85,7 @@ private:
         close(fd);
     }
 
-    std::vector<std::string> script_;
+    std::vector<std::string> script_, greeting_;
     int listen_fd_ = -1, port_ = 0;
     std::atomic<bool> stop_{false};
     std::thread thread_;
@@ -103,10 +114,12 @@ protected:
         VmTest::TearDown();
     }
 
-    // Runs one activation against a server playing `script`; the console's messages.
-    std::vector<std::string> session(std::vector<std::string> script) {
-        TestServer server(std::move(script));
-        EXPECT_EQ(debug_console_connect(server.port(), 1000, 0), 0);
+    // Runs one activation against a server playing `script` (after sending
+    // `greeting`); the console's messages.
+    std::vector<std::string> session(std::vector<std::string> script, std::vector<std::string> greeting = {},
+                                     int greeting_ms = 0) {
+        TestServer server(std::move(script), std::move(greeting));
+        EXPECT_EQ(debug_console_connect(server.port(), 1000, greeting_ms), 0);
         debug_console_activate();
         debug_console_close();
         return server.messages;
@@ -189,20 +202,45 @@ TEST_F(DebugConsole, SessionRepliesToEveryCommand) {
     EXPECT_EQ(debug_mode + force_debug + debug_next + debug_next_process, 0);
 }
 
-TEST_F(DebugConsole, StepCommandsResumeKeepingTheirStop) {
-    std::vector<std::string> got = session({"NEXTPROC"});
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(debug_mode + force_debug + debug_next, 0);
-    EXPECT_EQ(debug_next_process, 1);
+TEST_F(DebugConsole, OnlyGoEndsTheActivationStepCommandsSetTheirStop) {
+    struct Case {
+        const char *step;
+        int next, next_process;   // flags right after the step
+    } cases[] = {{"TRACE", 1, 0}, {"NEXTPROC", 0, 1}, {"NEXTFRAME", 0, 0}, {"go", 0, 0}};
+    for (const Case &c : cases) {
+        int seen_next = -1, seen_process = -1;
+        TestServer server({c.step, "INSTANCES", "GO", "KILL 1"});
+        ASSERT_EQ(debug_console_connect(server.port(), 1000, 0), 0);
+        debug_console_activate();
+        debug_console_close();
+        seen_next = debug_next, seen_process = debug_next_process;
+        // DBGON, the step's reply, INSTANCES still answered, GO's reply; KILL never read.
+        ASSERT_EQ(server.messages.size(), 4u) << c.step;
+        EXPECT_NE(server.messages[2].find("INSTANCES TREE"), std::string::npos) << c.step;
+        EXPECT_EQ(seen_next + seen_process + debug_mode + force_debug, 0) << c.step;   // GO cleared all
+    }
+    for (const Case &c : cases) {
+        debug_next = debug_next_process = 0;
+        session({c.step});   // the server disconnects right after the step
+        EXPECT_EQ(debug_next, c.next) << c.step;
+        EXPECT_EQ(debug_next_process, 0) << c.step;   // leaving clears the next-process flag
+        EXPECT_EQ(debug_mode + force_debug, 0) << c.step;
+    }
+    debug_next_process = 1;
     Instance *r = instance_new(proc(type_enemy), nullptr);
     mod_debug_process_exec_hook(r);
     EXPECT_EQ(debug_next, 1);
     EXPECT_EQ(debug_next_process, 0);
+}
 
-    debug_next = 0;
-    got = session({"TRACE"});
-    EXPECT_EQ(debug_next, 1);
-    EXPECT_EQ(debug_mode + force_debug + debug_next_process, 0);
+TEST_F(DebugConsole, AGreetingInPartsIsReadWholeBeforeTheFirstCommand) {
+    dcbtest::LogCapture log;
+    std::vector<std::string> got = session({"GO"}, {"Welcome ", "to the server"}, 400);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], "DBGON");
+    EXPECT_EQ(got[1], "\033[0mOK");
+    EXPECT_FALSE(log.contains("server reply incorrect"));
+    EXPECT_TRUE(log.contains("to the server"));
 }
 
 TEST_F(DebugConsole, DisconnectionEndsTheActivationAndClearsTheFlags) {
@@ -217,12 +255,16 @@ TEST_F(DebugConsole, DisconnectionEndsTheActivationAndClearsTheFlags) {
 
 namespace {
 
-// A global INT SCORE, a global STRING NAME and a local INT X, with their
-// identifiers, for the expression and listing commands.
+// A global INT SCORE, a global STRING NAME, a global INT TABLE[2] (three
+// elements), a global STRUCT POS {BYTE FLAG; INT COORD[1]} (unaligned INT)
+// and a local INT X, with their identifiers, for the expression and listing
+// commands.
 class DebugConsoleVars : public DebugConsole {
 protected:
-    Identifier ids[3] = {{"SCORE", 100}, {"NAME", 101}, {"X", 102}};
-    VarDesc globals[2]{}, locals[1]{};
+    Identifier ids[7] = {{"SCORE", 100}, {"NAME", 101}, {"X", 102}, {"TABLE", 103},
+                         {"POS", 104}, {"FLAG", 105}, {"COORD", 106}};
+    VarDesc globals[4]{}, locals[1]{}, members[2]{};
+    VarSpace spaces[1] = {{2, members}};
 
     void SetUp() override {
         DebugConsole::SetUp();
@@ -234,20 +276,44 @@ protected:
         locals[0].type.base[0] = TYPE_INT;
         locals[0].id = 102;
         locals[0].offset = 44;
+        globals[2].type.base[0] = TYPE_ARRAY;
+        globals[2].type.count[0] = 3;
+        globals[2].type.base[1] = TYPE_INT;
+        globals[2].id = 103;
+        globals[2].offset = 8;
+        globals[3].type.base[0] = TYPE_STRUCT;
+        globals[3].type.varspace = 0;
+        globals[3].id = 104;
+        globals[3].offset = 20;
+        members[0].type.base[0] = TYPE_BYTE;
+        members[0].id = 105;
+        members[1].type.base[0] = TYPE_ARRAY;
+        members[1].type.count[0] = 2;
+        members[1].type.base[1] = TYPE_INT;
+        members[1].id = 106;
+        members[1].offset = 1;
+        dcb.varspace = spaces;
+        dcb.data.varspace_count = 1;
         dcb.id = ids;
-        dcb.data.identifier_count = 3;
+        dcb.data.identifier_count = 7;
         dcb.glovar = globals;
-        dcb.data.global_var_count = 2;
+        dcb.data.global_var_count = 4;
         dcb.locvar = locals;
         dcb.data.local_var_count = 1;
         global(0) = 42;
         global(1) = string_new("abc");
         string_use(global(1));
+        for (int i = 0; i < 3; i++) global(2 + i) = 10 * (i + 1);
+        globaldata[20] = 9;
+        mem_store<int32_t>(globaldata + 21, -5);
+        mem_store<int32_t>(globaldata + 25, 77);
     }
     void TearDown() override {
         dcb.id = nullptr;
         dcb.glovar = dcb.locvar = nullptr;
+        dcb.varspace = nullptr;
         dcb.data.identifier_count = dcb.data.global_var_count = dcb.data.local_var_count = 0;
+        dcb.data.varspace_count = 0;
         DebugConsole::TearDown();
     }
 };
@@ -272,6 +338,19 @@ TEST_F(DebugConsoleVars, ExpressionsAndListingsReadProgramVariables) {
         {"PRIVATES", "Use: PRIVATES process"},
         {"PUBLICS main", "\033[0m"},
         {"KILL 12345", "Instance 12345 does not exist"},
+        {"TABLE[2] - table[0]", "= 20"},
+        {"TABLE[SCORE / 42]", "= 20"},
+        {"POS.FLAG + pos.coord[1]", "= 86"},
+        {"POS . COORD [ 0 ]", "= -5"},
+        {"TABLE[3]", "Index (3) out of bounds"},
+        {"TABLE[-1]", "Index (-1) less than zero"},
+        {"TABLE[NAME]", "NAME is not an integer"},
+        {"TABLE[1", "Invalid expression"},
+        {"TABLE", "TABLE is not an integer"},
+        {"SCORE[0]", "SCORE is not an array"},
+        {"SCORE.X", "SCORE is not an struct"},
+        {"POS.NOPE", "NOPE is not a member"},
+        {"POS.FLAG[0]", "FLAG is not an array"},
     };
     std::vector<std::string> script;
     for (const Case &c : cases) script.push_back(c.command);
@@ -280,6 +359,45 @@ TEST_F(DebugConsoleVars, ExpressionsAndListingsReadProgramVariables) {
     ASSERT_EQ(got.size(), std::size(cases) + 2);
     for (size_t i = 0; i < std::size(cases); i++)
         EXPECT_NE(got[i + 1].find(cases[i].reply), std::string::npos) << cases[i].command << " -> " << got[i + 1];
+}
+
+TEST_F(DebugConsoleVars, RunStartsAProcessWithItsArguments) {
+    const int type_shot = add_proc({MN_END}, 64, 2, 0, "SHOT");
+    struct Case {
+        std::string command, reply;
+        bool started;
+    } cases[] = {
+        {"RUN shot 3*4, name", "\033[0mProcess SHOT is executed", true},
+        {"RUN SHOT(7, 1+1)", "\033[0mProcess SHOT is executed", true},
+        {"RUN ENEMY", "\033[0mProcess ENEMY is executed", true},
+        {"RUN SHOT 1", std::string(RED) + "Invalid argument 2", false},
+        {"RUN SHOT 1, 2, 3", std::string(RED) + "Invalid argument 3", false},
+        {"RUN SHOT 1, NOPE", std::string(RED) + "Invalid argument 2", false},
+        {"RUN NOSUCH", std::string(RED) + "Process NOSUCH not found", false},
+        {"RUN", std::string(RED) + "Process  not found", false},
+    };
+    std::vector<std::string> script;
+    for (const Case &c : cases) script.push_back(c.command);
+    script.push_back("GO");
+    std::vector<std::string> got = session(script);
+    ASSERT_EQ(got.size(), std::size(cases) + 2);
+    for (size_t i = 0; i < std::size(cases); i++)
+        EXPECT_EQ(got[i + 1].substr(0, cases[i].reply.size()), cases[i].reply) << cases[i].command;
+
+    std::vector<Instance *> shots;
+    int enemies = 0;
+    for (Instance *r = instance_first(); r; r = r->next) {
+        if (r->procdef == proc(type_shot)) shots.push_back(r);
+        enemies += r->procdef == proc(type_enemy);
+        EXPECT_EQ(LOCWORD(r, LOC_FATHER), 0);
+    }
+    ASSERT_EQ(shots.size(), 2u);   // the refused runs left no instance behind
+    EXPECT_EQ(enemies, 1);
+    std::sort(shots.begin(), shots.end(), [](Instance *a, Instance *b) { return LOCWORD(a, LOC_ID) < LOCWORD(b, LOC_ID); });
+    EXPECT_EQ(mem_load<int32_t>(shots[0]->privates + 0), 12);
+    EXPECT_STREQ(string_get(mem_load<int32_t>(shots[0]->privates + 4)), "abc");
+    EXPECT_EQ(mem_load<int32_t>(shots[1]->privates + 0), 7);
+    EXPECT_EQ(mem_load<int32_t>(shots[1]->privates + 4), 2);
 }
 
 }  // namespace
