@@ -141,9 +141,14 @@ uint8_t *gr_asset_read_whole(const char *path, int *size) {
         return nullptr;
     }
     const int want = file_size(f);
+    if (want == 0) {
+        file_close(f);
+        gr_asset_error("Could not load", path, "empty file");
+        return nullptr;
+    }
     uint8_t *data = (uint8_t *)malloc(want > 0 ? (size_t)want : 1);
     if (!data) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not allcoate memory for '%s'\n", path);
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not allocate memory for '%s'\n", path);
         file_close(f);
         return nullptr;
     }

@@ -75,8 +75,9 @@ int gr_asset_register(Graph *g);
 
 // The whole file in one malloc'd buffer (*size bytes), or none after one of
 // the messages "Could not open '%s'" (with the reason and the path tried),
-// "Could not allcoate memory for '%s'" or "Error reading data from '%s'"
-// with "expected to read %d bytes and got %d".
+// "Could not load '%s': empty file" (with the path tried), "Could not
+// allocate memory for '%s'" or "Error reading data from '%s'" with
+// "expected to read %d bytes and got %d".
 uint8_t *gr_asset_read_whole(const char *path, int *size);
 // The largest image (in bytes at 4 per pixel) a compressed file of `bytes`
 // bytes is believed to hold; larger claims are refused as damaged.

@@ -30,9 +30,16 @@ bool exists(const std::string &path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+// Only regular files are opened: a FIFO or a device would block or never end.
+bool is_regular(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // Why the file at `path` is not a program image this run-time runs, or ""
 // when its header is fine (deeper damage is reported by the loader).
 std::string header_problem(const std::string &path) {
+    if (!is_regular(path)) return "not a regular file";
     FILE *f = fopen(path.c_str(), "rb");
     if (!f) return strerror(errno);
     uint8_t head[12] = {};
@@ -108,6 +115,10 @@ bool enter_file(const char *game, std::string &name) {
     }
     std::string path = full;
     free(full);
+    if (!is_regular(path)) {
+        report(std::string(game) + ": not a regular file or folder", false);
+        return false;
+    }
     bool source = game_is_source(path.c_str());
     std::string why = source ? "" : header_problem(path);
     if (!why.empty()) {

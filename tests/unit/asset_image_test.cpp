@@ -135,15 +135,17 @@ TEST_F(AssetJpeg, TruncatedOrInvalidFilesLoadNothing) {
     EXPECT_TRUE(log.contains("Could not open '" + path("none.jpg") + "'"));
 }
 
-TEST_F(AssetJpeg, EmptyFileLogsBothReadErrorLines) {
-    ASSERT_TRUE(write_file(path("empty.jpg"), {}));
-    AssetLog log;
-    EXPECT_EQ(gr_read_jpg(path("empty.jpg").c_str()), nullptr);
-    EXPECT_TRUE(log.contains("Error reading data from '" + path("empty.jpg") + "'"));
-    EXPECT_TRUE(log.contains("expected to read 0 bytes and got 0"));
-}
-
 class AssetWebp : public AssetTest {};
+
+TEST_F(AssetWebp, EmptyJpegAndWebpFilesAreNamedAsEmpty) {
+    ASSERT_TRUE(write_file(path("empty"), {}));
+    for (Graph *(*read)(const char *) : {gr_read_jpg, gr_read_webp}) {
+        AssetLog log;
+        EXPECT_EQ(read(path("empty").c_str()), nullptr);
+        EXPECT_TRUE(log.contains("Could not load '" + path("empty") + "': empty file"));
+        EXPECT_FALSE(log.contains("expected to read"));
+    }
+}
 
 TEST_F(AssetWebp, LosslessImageKeepsPixelsAndAlpha) {
     const uint8_t bgra[2 * 2 * 4] = {1, 2, 3, 0, 10, 20, 30, 255, 40, 50, 60, 128, 0, 0, 0, 255};
