@@ -88,7 +88,7 @@ int64_t gr_asset_min_row_bytes(int64_t width, int64_t height, int depth) {
     if (width <= 0 || height <= 0) return 0;
     // Sizes come from files: saturate far above any graph that can exist.
     constexpr int64_t beyond_any_file = (int64_t)1 << 50;
-    if (width > beyond_any_file / 32 || height > beyond_any_file) return beyond_any_file;
+    if (width > ASSET_GRAPH_SIDE_MAX || height > ASSET_GRAPH_SIDE_MAX) return beyond_any_file;
     const int64_t row_bytes = (width * depth + 7) / 8;
     if (row_bytes > beyond_any_file / height) return beyond_any_file;
     return (height - 1) * row_bytes + std::min<int64_t>(row_bytes, word_size(depth));

@@ -52,9 +52,14 @@ bool gr_asset_read_rows(FileHandle *f, Graph *g, bool whole_small_rows);
 // Writes the rows (little-endian words); false at the first row of which
 // nothing could be written.
 bool gr_asset_write_rows(FileHandle *f, const Graph *g);
+// Largest width or height of a graph read from an FPG or MAP file (the
+// largest a MAP file can store). With every row but the last required whole,
+// a file of n bytes can thus never make the loader allocate more than
+// n + 256 KiB of pixels.
+constexpr int64_t ASSET_GRAPH_SIDE_MAX = 65535;
 // Fewest bytes the rows of a graph of this size can come from (every row
-// whole but the last, which holds at least one pixel word); sizes beyond
-// any file saturate at 2^50.
+// whole but the last, which holds at least one pixel word); a side above
+// ASSET_GRAPH_SIDE_MAX gives 2^50, more than any file holds.
 int64_t gr_asset_min_row_bytes(int64_t width, int64_t height, int depth);
 
 // The colours an 8-bit graph is saved with: its palette, else the system

@@ -165,7 +165,8 @@ TEST_F(AssetFpg, TruncatedFilesNeverLeaveHalfLibraries) {
 TEST_F(AssetFpg, ImplausibleRecordsAreRefusedWithOneLine) {
     struct Case {
         int w, h, points;
-    } cases[] = {{100000, 100000, 0}, {-4, 2, 0}, {2, 2, -1}, {2, 2, 100000000}};
+    } cases[] = {{100000, 100000, 0}, {-4, 2, 0}, {2, 2, -1}, {2, 2, 100000000},
+                 {1 << 29, 1, 0}, {65536, 1, 0}, {1, 65536, 0}};   // one row (or column) past the side cap
     for (const Case &c : cases) {
         ByteBuilder b;
         b.signature("f32");
