@@ -372,8 +372,12 @@ private:
         NodeP n = node(N::For);
         i_++;
         expect("(");
-        n->add(is(";") ? node(N::Empty) : simple());
-        expect(";");
+        if (starts_type()) {
+            n->add(vardecl(SCOPE_PRIVATE)); // "int i = 0;" takes the ';' with it
+        } else {
+            n->add(is(";") ? node(N::Empty) : simple());
+            expect(";");
+        }
         n->add(is(";") ? node(N::Empty) : expr());
         expect(";");
         n->add(is(")") ? node(N::Empty) : simple());
