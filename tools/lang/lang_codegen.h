@@ -94,6 +94,7 @@ private:
     const Place *lookup(const std::string &upper_name);
     void member(Place &p, const std::string &name, Pos pos);
     void to_address(Place &p, Pos pos);
+    void index_by(const Node &index, uint32_t size, Pos pos);
     VT load(Place &p, Pos pos);
     bool convert(VT from, VT to, int depth, Pos pos, const char *what);
     VT binary(const Node &n);

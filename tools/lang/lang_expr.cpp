@@ -88,6 +88,19 @@ std::optional<Const> fold_float(const std::string &op, float a, float b) {
 
 } // namespace
 
+// A variable expression (a name, an element, a member, *p), as opposed to a
+// value that may hold an address or an instance id.
+static bool names_a_place(const Node &n) {
+    return n.kind == N::Name || n.kind == N::Index || n.kind == N::Member || (n.kind == N::Unary && n.text == "*");
+}
+
+// Adds index * size to the address on the stack.
+void CodeGen::index_by(const Node &index, uint32_t size, Pos pos) {
+    VT i = expr(index);
+    if (!is_integer(i.k)) error(index.pos, "an index must be an integer");
+    emit("array " + std::to_string(size), pos);
+}
+
 bool is_char_array(const TypeDesc &t) { return t.base[0] == TYPE_ARRAY && t.base[1] == TYPE_CHAR; }
 
 // The value of a constant expression, or nothing when it is not constant.
@@ -548,8 +561,7 @@ bool CodeGen::place(const Node &n, Place &p) {
         const Node &base = *n.kids[0];
         Place b;
         // A string indexed gives its character code; handled as a value.
-        bool base_is_place = base.kind == N::Name || base.kind == N::Index || base.kind == N::Member ||
-                             (base.kind == N::Unary && base.text == "*");
+        bool base_is_place = names_a_place(base);
         if (base_is_place) {
             if (!place(base, b)) return false;
         } else {
@@ -564,9 +576,7 @@ bool CodeGen::place(const Node &n, Place &p) {
             b.path.clear();
             // p[i] on a pointer: element i of what it points at
             uint32_t size = size_of(arr);
-            VT i = expr(*n.kids[1]);
-            if (!is_integer(i.k)) error(n.kids[1]->pos, "an index must be an integer");
-            emit("array " + std::to_string(size), n.pos);
+            index_by(*n.kids[1], size, n.pos);
             p = b;
             return true;
         }
@@ -584,9 +594,7 @@ bool CodeGen::place(const Node &n, Place &p) {
             VT v = load(b, base.pos);
             TypeDesc t = v.target;
             uint32_t size = size_of(t);
-            VT i = expr(*n.kids[1]);
-            if (!is_integer(i.k)) error(n.kids[1]->pos, "an index must be an integer");
-            emit("array " + std::to_string(size), n.pos);
+            index_by(*n.kids[1], size, n.pos);
             p.how = Place::Address;
             p.type = t;
             p.path.clear();
@@ -613,9 +621,7 @@ bool CodeGen::place(const Node &n, Place &p) {
             if (!b.path.empty()) b.path += "[" + std::to_string(c->i) + "]";
         } else {
             to_address(b, n.pos);
-            VT i = expr(*n.kids[1]);
-            if (!is_integer(i.k)) error(n.kids[1]->pos, "an index must be an integer");
-            emit("array " + std::to_string(size), n.pos);
+            index_by(*n.kids[1], size, n.pos);
             b.path.clear();
         }
         b.type = e;
@@ -625,8 +631,7 @@ bool CodeGen::place(const Node &n, Place &p) {
     case N::Member: {
         const Node &base = *n.kids[0];
         Place b;
-        bool base_is_place = base.kind == N::Name || base.kind == N::Index || base.kind == N::Member ||
-                             (base.kind == N::Unary && base.text == "*");
+        bool base_is_place = names_a_place(base);
         // A name that is not a variable may still be a structure through a
         // pointer: p.x where p is a pointer to a structure.
         if (base_is_place) {
