@@ -11,7 +11,7 @@ ASAN_BUILD="${ORV_ASAN_BUILD_DIR:-$ROOT/build-asan}"
 OUT="$ROOT/fuzz-out"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # target:corpus folder (under tests/fuzz)
-TARGETS=(dcb_fuzz:corpus asset_fuzz:asset_corpus)
+TARGETS=(dcb_fuzz:corpus asset_fuzz:asset_corpus lang_fuzz:lang_corpus)
 
 run_target() {
   local name="${1%%:*}" corpus="$ROOT/tests/fuzz/${1#*:}"
