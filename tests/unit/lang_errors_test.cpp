@@ -43,6 +43,7 @@ const BadProgram BAD[] = {
     {"array as value", "int a[3];\nprocess main() { int b = a; }\n", 2, 26, "an array is not a value"},
     {"no member", "type pt { int x; }\npt p;\nprocess main() { p.z = 1; }\n", 3, 19, "no member named 'z'"},
     {"module constant assigned", "import mod_key;\nprocess main() { _esc = 2; }\n", 2, 18, "'_esc' is a constant, not a variable"},
+    {"redeclared with another type", "process main() { int a; string a; }\n", 1, 32, "'a' is already declared in this process"},
     {"break outside loop", "process main() { break; }\n", 1, 18, "'break' stands outside a loop"},
     {"comparison as statement", "process main() { int a; a == 1; }\n", 1, 27, "did you mean '='?"},
     {"constant division by zero", "const Z = 1 / 0;\nprocess main() {}\n", 1, 13, "divides by zero"},

@@ -140,16 +140,19 @@ std::string CodeGen::init_text(const Node &n, const TypeRef &t) {
 
 // "INT a[9] = (...), b;" for a VarDecl. Scalar initialisers of privates are
 // left out: they are assignments that run where the declaration stands.
-std::string CodeGen::decl_text(const Node &decl, bool with_scalar_init) {
+std::string CodeGen::decl_text(const Node &decl, bool with_scalar_init, const std::set<const Node *> *skip) {
     auto base = type_text(decl.type, false);
     if (!base) return "";
     for (const NodeP &d : decl.kids)
         if (decl.flag != SCOPE_MEMBER && consts_.count(asm_upper(d->text)))
             error(d->pos, "'" + d->text + "' is already a constant (names do not distinguish upper and lower case)");
     std::string s = *base + " ";
+    bool first = true;
     for (size_t i = 0; i < decl.kids.size(); i++) {
         const Node &d = *decl.kids[i];
-        s += (i ? ", " : "") + d.text;
+        if (skip && skip->count(&d)) continue;
+        s += (first ? "" : ", ") + d.text;
+        first = false;
         size_t dims = d.kids.size();
         const Node *init = nullptr;
         if (d.flag) {
@@ -199,21 +202,22 @@ void CodeGen::collect_privates(const Node &n, Routine &r, std::vector<std::strin
     for (const NodeP &k : n.kids)
         if (k->kind == N::Param) seen[asm_upper(k->text)] = "param";
     for (const Node *d : decls) {
+        std::set<const Node *> again; // declared before with the same type: the same variable
         for (const NodeP &item : d->kids) {
             std::string up = asm_upper(item->text);
-            Node single(N::VarDecl, d->pos);
-            single.type = d->type;
             std::string text = asm_upper(d->type.name) + std::to_string(d->type.pointers);
             auto it = seen.find(up);
             if (it != seen.end()) {
                 if (it->second != text || d->flag == SCOPE_PUBLIC || item->kids.size() > (size_t)item->flag)
                     error(item->pos, "'" + item->text + "' is already declared in this " +
                                          (r.function ? "function" : "process"));
+                again.insert(item.get());
                 continue;
             }
             seen[up] = text;
         }
-        std::string t = decl_text(*d, false);
+        if (again.size() == d->kids.size()) continue;
+        std::string t = decl_text(*d, false, &again);
         if (!t.empty()) (d->flag == SCOPE_PUBLIC ? publics : privates).push_back(t);
     }
 }

@@ -79,7 +79,8 @@ private:
     void collect();
     void collect_privates(const Node &n, Routine &r, std::vector<std::string> &privates,
                           std::vector<std::string> &publics);
-    std::string decl_text(const Node &decl, bool with_scalar_init);
+    // `skip`: declarators left out (variables declared before).
+    std::string decl_text(const Node &decl, bool with_scalar_init, const std::set<const Node *> *skip = nullptr);
     std::optional<std::string> type_text(const TypeRef &t, bool param);
     std::string init_text(const Node &n, const TypeRef &t);
     bool layout(const std::vector<Line> &header);
