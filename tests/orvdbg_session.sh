@@ -1,8 +1,9 @@
 #!/bin/bash
 # orvdbg drives the debug console of a running headless game: the replay
 # opens the console (Left Alt + C) at frame 3; the script lists the
-# processes, reads variables, sets a breakpoint on WORKER and lets the game
-# go on; the game pauses at WORKER's next slice, so at frame 8 the console
+# processes, reads variables, an array element and a structure member (and
+# the errors for an index and a member that do not exist), starts a second
+# WORKER, sets a breakpoint on WORKER and lets the game go on; the game pauses at WORKER's next slice, so at frame 8 the console
 # opens on a game whose STEPS are still 3 (MAIN ran no further); the breakpoint is deleted
 # and the game runs to its end.
 # Usage: orvdbg_session.sh ORVASM ORVANE ORVDBG SOURCE_DIR WORK_DIR
@@ -13,7 +14,8 @@ rm -rf "$work" && mkdir -p "$work"
 fail() { echo "FAIL: $*"; echo "--- orvdbg"; cat "$work/dbg.out"; echo "--- game"; cat "$work/game.log"; exit 1; }
 
 "$orvasm" -g "$src/debug_game.oasm" -o "$work/main.dcb" || fail "assembling"
-printf '%s\n' INSTANCES SCORE STEPS MAIN.ID "BREAK WORKER" GO STEPS BREAK "DELETE WORKER" GO > "$work/commands"
+printf '%s\n' INSTANCES SCORE STEPS MAIN.ID "TABLE[2]" SPOT.Y "TABLE[9]" SPOT.Z "RUN WORKER" "BREAK WORKER" GO \
+    STEPS INSTANCES "DELETE WORKER" GO > "$work/commands"
 "$orvdbg" --port $port < "$work/commands" > "$work/dbg.out" 2>&1 &
 dbg=$!
 for _ in $(seq 100); do grep -q listening "$work/dbg.out" && break; sleep 0.05; done
@@ -36,12 +38,19 @@ expected=(
     "= 42"
     "= 3"
     "= 65536"
+    "= 30"
+    "= 7"
+    "Index (9) out of bounds"
+    "Z is not a member"
+    "Process WORKER is executed"
     "OK"
     "orvdbg: the game runs on"
     "orvdbg: console open"
     "= 3"
-    "PROCESS TYPE BREAKPOINTS"
-    "WORKER"
+    "INSTANCES TREE"
+    " WORKER         65538"
+    " MAIN           65536"
+    "   WORKER         65537"
     "OK"
     "orvdbg: the game runs on"
     "orvdbg: game disconnected"
