@@ -2,6 +2,7 @@
 // code page 850 for fonts and keyboard).
 #pragma once
 
+#include "core/api.h"
 #include <cstdint>
 
 enum : uint8_t {
@@ -22,7 +23,7 @@ extern const uint8_t cp850_to_iso88591[256];
 extern const uint8_t iso88591_to_cp850[256];
 extern const uint16_t cp850_to_utf8[256];
 
-void init_c_type(void);
+ORV_API void init_c_type(void);
 int convert(int c);
 int orvex_strncmpi(const char *a, const char *b, int n);
 

@@ -15,6 +15,7 @@
 // raw_strings is set), structures member by member.
 #pragma once
 
+#include "core/api.h"
 #include <cstdint>
 
 #include "core/dcb.h"
@@ -52,7 +53,7 @@ bool typedef_walk(const TypeDesc *t, TypeWalk *w);
 // Total size in bytes (element size x count), 0 for an invalid description.
 int typedef_size(const TypeDesc *t);
 // The description without its outer array level (the element type of an array).
-TypeDesc typedef_element(const TypeDesc *t);
+ORV_API TypeDesc typedef_element(const TypeDesc *t);
 // Members of a STRUCT description (first code 18), null otherwise or when the
 // varspace index is out of range.
 const VarSpace *typedef_varspace(const TypeDesc *t);

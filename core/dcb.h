@@ -6,13 +6,14 @@
 // them directly on little-endian hosts.
 #pragma once
 
+#include "core/api.h"
 #include <cstdint>
 
 struct FileHandle;
 
 constexpr uint32_t DCB_VERSION = 0x0800;
 constexpr int DCB_VERSION_MAJOR = DCB_VERSION >> 8;
-extern const uint8_t DCB_MAGIC[8]; // 64 63 62 0D 0A 1F 00 00
+ORV_API extern const uint8_t DCB_MAGIC[8]; // 64 63 62 0D 0A 1F 00 00
 
 // Base-type codes of a TypeDesc.
 enum BaseType : uint8_t {
@@ -195,17 +196,17 @@ struct ProcDef {
     int break_flag;
 };
 
-extern DCB dcb;
+ORV_API extern DCB dcb;
 extern ProcDef *procs;
 extern int procdef_count;
-extern ProcDef *mainproc;
+ORV_API extern ProcDef *mainproc;
 extern uint8_t *globaldata;    // global_size + 4 bytes, inside the VM address space
 extern uint8_t *localdata;     // local_data_size + 4 bytes, inside the VM address space
 extern uint32_t *localstr;     // byte offsets of local string variables
 extern int local_strings;
 extern int local_size;
 extern SysProcRef *sysproc_code_ref;
-extern int debug_DCB;
+ORV_API extern int debug_DCB;
 
 // Limits beyond which an image is rejected as damaged.
 constexpr uint32_t DCB_MAX_DATA_SIZE = 0x40000000;    // bytes of any one data block
@@ -216,7 +217,7 @@ constexpr uint32_t DCB_MAX_CALL_CODE = 0xFFFF;        // operand of SYSCALL/SYSP
 // Loads the image `name` (mode "rb0"); 0 when it is absent, not this format
 // and version, or damaged (one error line names the file and the fault).
 // The file stays open while the image is loaded.
-int dcb_load(const char *name);
+ORV_API int dcb_load(const char *name);
 // Loads the image that starts `offset` bytes into `file`. Every count and
 // offset is checked against the file's size before anything is built: a
 // damaged image logs one error line, leaves every global as it was and

@@ -15,6 +15,7 @@
 // before (instance_is()).
 #pragma once
 
+#include "core/api.h"
 #include <cstdint>
 
 #include "core/vm_access.h"
@@ -117,7 +118,7 @@ extern Instance **hashed_by_instance;  // (address / 4) % 65536 -> chain
 extern Instance **hashed_by_type;      // type & 0xFFFF -> chain
 extern Instance **hashed_by_priority;  // priority + 32768 -> chain
 
-Instance *instance_new(ProcDef *proc, Instance *father);
+ORV_API Instance *instance_new(ProcDef *proc, Instance *father);
 Instance *instance_duplicate(Instance *src);
 void instance_destroy(Instance *r);
 void instance_destroy_all(Instance *except);
@@ -136,7 +137,7 @@ Instance *instance_get_by_type(int type, Instance **cursor);
 Instance *instance_next_by_priority(void);
 void instance_dirty(Instance *r);
 int instance_go(Instance *r);
-int instance_go_all(void);
+ORV_API int instance_go_all(void);
 
 void instance_add_to_list_by_id(Instance *r, int id);
 void instance_remove_from_list_by_id(Instance *r, int id);

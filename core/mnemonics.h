@@ -1,6 +1,8 @@
 // The exported mnemonic table and the trace of source sentences.
 #pragma once
 
+#include "core/api.h"
+
 struct Mnemonic {
     const char *name;
     int code;
@@ -8,7 +10,7 @@ struct Mnemonic {
 };
 
 // 102 entries in the instruction-set order, then {null, -1, 0}.
-extern const Mnemonic mnemonics[];
+ORV_API extern const Mnemonic mnemonics[];
 
 // Prints the source line of a SENTENCE instruction; nothing for the others.
 int mnemonic_dump(int opcode, int operand);

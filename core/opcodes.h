@@ -8,6 +8,7 @@
 // drift apart.
 #pragma once
 
+#include "core/api.h"
 #include <cstdint>
 
 // ORV_OPCODES(X):
@@ -198,9 +199,9 @@ struct OpcodeInfo {
 };
 
 // Table of all 256 base codes, generated from the X-macros above.
-extern const OpcodeInfo *const opcode_info;
+ORV_API extern const OpcodeInfo *const opcode_info;
 
 // True when the interpreter executes this whole opcode word.
-bool opcode_is_executable(uint32_t word);
+ORV_API bool opcode_is_executable(uint32_t word);
 // Name of a modifier value (0x000..0xF00), or null.
-const char *modifier_name(uint32_t modifier);
+ORV_API const char *modifier_name(uint32_t modifier);

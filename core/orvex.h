@@ -1,13 +1,15 @@
 // Run-time entry and exit, and the background loader (core/bgload.h).
 #pragma once
 
+#include "core/api.h"
+
 // Hands the command line and the operating-system identifier to the
 // program: global word 0 = argc, words 1..32 = the first 32 arguments as
 // string ids (one reference each), word 34 = OS_ID (atol of the environment
 // variable, 1003 when unset). Only words that lie inside the image's global
 // data are written. Builds the cosine table and catches the stop signals
 // (orvex_catch_stop_signals).
-void orvex_entry(int argc, char **argv);
+ORV_API void orvex_entry(int argc, char **argv);
 
 // From now on SIGINT and SIGTERM end the run through the scheduler's normal
 // end: the main loop returns, orvex_exit runs the finalisers (files are
@@ -18,13 +20,13 @@ void orvex_catch_stop_signals(void);
 
 // Runs every module finaliser in registration order, then ends the process
 // with `status`.
-[[noreturn]] void orvex_exit(int status);
+[[noreturn]] ORV_API void orvex_exit(int status);
 
 // See core/bgload.h.
 int bgload(int (*loader)(const char *), int *params);
 
 // Application names for the window and module code; nothing assigns them.
-extern char *appname, *appexename, *appexepath, *appexefullpath, *apptitle;
+ORV_API extern char *appname, *appexename, *appexepath, *appexefullpath, *apptitle;
 
 // Reserved global words.
 enum {

@@ -1,6 +1,8 @@
 // Options of the desktop front end that the engine honours.
 #pragma once
 
+#include "core/api.h"
+
 struct RunOptions {
     int frames = 0;                    // > 0: end the run after this many frames of the program
     int trace = -1;                    // >= 0: trace level replacing the one the image implies
@@ -15,4 +17,4 @@ struct RunOptions {
     void (*frame_end)(int frame, bool limit) = nullptr;
 };
 
-extern RunOptions run_options;
+ORV_API extern RunOptions run_options;

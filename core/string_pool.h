@@ -3,9 +3,11 @@
 // constants occupy the first ids and are static (never freed).
 #pragma once
 
+#include "core/api.h"
+
 struct FileHandle;
 
-void string_init(void);
+ORV_API void string_init(void);
 void string_load(FileHandle *f, int offsets_pos, int text_pos, int count, int text_size);
 // The text of `id`; an id that is out of range or free reads as "".
 const char *string_get(int id);

@@ -7,6 +7,7 @@
 // functions, matches them to the image's call codes and runs initialisers.
 #pragma once
 
+#include "core/api.h"
 #include <cstdint>
 
 struct Instance;
@@ -62,7 +63,7 @@ struct ModuleRuntime {
     HandlerHook *handler_hooks;
 };
 
-extern const ModuleRecord symbol_list[];        // ended by a null name
+ORV_API extern const ModuleRecord symbol_list[];        // ended by a null name
 extern const ModuleRuntime symbol_list_runtime[];
 
 struct SysProc {
@@ -100,7 +101,7 @@ ORV_HOOK_LIST(HandlerHook, handler_hook)
 // functions, collecting hooks), matches call codes, orders the handler list
 // by descending priority (equal priorities keep registration order) and runs
 // the initialisers. An import missing from symbol_list ends the process.
-void sysproc_init(void);
+ORV_API void sysproc_init(void);
 // Appends one function (code -1); answers its slot, or -1 when the table is
 // full (MAX_SYSPROCS - 1 slots used; the refusal is logged).
 int sysproc_add(const char *name, const char *paramtypes, int type, SysFunc f);

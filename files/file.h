@@ -4,6 +4,7 @@
 // adapter. Every loader and saver of the run-time goes through it.
 #pragma once
 
+#include "core/api.h"
 #include <cstdint>
 #include <ctime>
 
@@ -42,7 +43,7 @@ extern int opened_files;       // updated with __atomic builtins; a plain read s
 
 FileHandle *file_open(const char *path, const char *mode);
 void file_close(FileHandle *f);
-int file_exists(const char *path);
+ORV_API int file_exists(const char *path);
 void *file_fp(FileHandle *f);
 int file_remove(const char *path);
 int file_move(const char *from, const char *to);
@@ -98,7 +99,7 @@ int xfile_find(const char *name);
 void xfile_reset(void);
 void file_paths_reset(void);
 
-char *getfullpath(const char *path);
+ORV_API char *getfullpath(const char *path);
 char *whereis(const char *name);
 char *dir_path_convert(const char *path);
 char *dir_current(void);
@@ -132,7 +133,7 @@ SDL_RWops *rwops_from_file(FileHandle *f);
 // Alias: afterwards opening exactly `name` opens `target` instead (also as a
 // packed-file container). The desktop launcher uses it to run an image that
 // is not called main.dcb.
-void file_alias(const char *name, const char *target);
+ORV_API void file_alias(const char *name, const char *target);
 // The target `name` is aliased to, or `name` itself.
 const char *file_alias_target(const char *name);
 

@@ -15,6 +15,7 @@
 // Main thread only.
 #pragma once
 
+#include "core/api.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ struct ReplaySetup {
 // Called by the front end before SDL_main. `args` holds the program's
 // arguments ("main.dcb" first); a replay replaces them with the recorded
 // ones and sets OS_ID as recorded. False with a message (status 1).
-bool replay_setup(const ReplaySetup &setup, std::vector<std::string> &args, std::string &err);
+ORV_API bool replay_setup(const ReplaySetup &setup, std::vector<std::string> &args, std::string &err);
 
 // The event pump's part: around SDL_PumpEvents, the recorder takes what
 // arrives; the replay drops what arrives and then queues the frame's events.
