@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/clock.h"
+#include "core/run_options.h"
 #include "graphics/bitmap.h"
 #include "graphics/grlib.h"
 #include "graphics/texture.h"
@@ -110,6 +111,20 @@ bool wait_first_data(const char *path, THEORAPLAY_Decoder *d, const THEORAPLAY_V
     return true;
 }
 
+// The next decoded frame, or none. Recorded and replayed runs wait for the
+// decoder (within the wait limit, feeding the sound meanwhile so a full
+// sound queue cannot hold it up): the frame shown then depends only on the
+// clock and the stream, never on how far the decoding thread has come.
+const THEORAPLAY_VideoFrame *next_frame() {
+    const THEORAPLAY_VideoFrame *f = THEORAPLAY_getVideo(video.decoder);
+    if (f || !run_options.synchronous_loads) return f;
+    wait_decoder(video.decoder, SDL_GetTicks(), video_wait_limit(), [&f] {
+        if (audio_context) feed_ready_audio();
+        return (f = THEORAPLAY_getVideo(video.decoder)) != nullptr;
+    });
+    return f;
+}
+
 // trunc(1000 / fps); 0 without a rate, at most UINT32_MAX for absurdly slow ones.
 uint32_t frame_ms_of(double fps) {
     if (!(fps > 0)) return 0;
@@ -184,11 +199,11 @@ int video_play_decoder(const char *path, THEORAPLAY_Decoder *d) {
 
 void video_refresh_at(uint32_t elapsed) {
     if (!playing_video) return;
-    if (!video.frame) video.frame = THEORAPLAY_getVideo(video.decoder);
+    if (!video.frame) video.frame = next_frame();
     if (video.frame && elapsed >= video.frame->playms) {
         // Skip frames a whole frame late, as long as a newer one is ready.
         while (video.frame_ms && elapsed >= video.frame->playms && elapsed - video.frame->playms >= video.frame_ms) {
-            const THEORAPLAY_VideoFrame *next = THEORAPLAY_getVideo(video.decoder);
+            const THEORAPLAY_VideoFrame *next = next_frame();
             if (!next) break;
             THEORAPLAY_freeVideo(video.frame);
             video.frame = next;

@@ -3,10 +3,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "core/run_options.h"
 #include "media/video_playback.h"
 #include "render_test_support.h"
 
@@ -141,4 +143,39 @@ TEST_F(VideoPlay, GivesUpOnAStalledDecoderAfterTheWaitLimit) {
     EXPECT_TRUE(source.closed);
     EXPECT_EQ(playing_video, 0);
     EXPECT_EQ(video_wait_limit(), 5000u);
+}
+
+namespace {
+
+// The clip read in small pieces with a pause before each: a decoder that
+// lags far behind the clock.
+struct SlowSource {
+    FILE *file = fopen(clip("clip.ogv").c_str(), "rb");
+    THEORAPLAY_Io io{read, close, this};
+
+    static long read(THEORAPLAY_Io *io, void *buffer, long length) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return (long)fread(buffer, 1, length < 64 ? (size_t)length : 64, ((SlowSource *)io->userdata)->file);
+    }
+    static void close(THEORAPLAY_Io *io) { fclose(((SlowSource *)io->userdata)->file); }
+};
+
+} // namespace
+
+// In recorded and replayed runs a refresh waits for the frames it needs: a
+// late refresh shows the newest frame due however far the decoder lags.
+TEST_F(VideoPlay, RecordedRunsShowTheFrameDueWhateverTheDecoderSpeed) {
+    SlowSource source;
+    ASSERT_NE(source.file, nullptr);
+    THEORAPLAY_Decoder *d = THEORAPLAY_startDecode(&source.io, 30, THEORAPLAY_VIDFMT_IYUV);
+    ASSERT_NE(d, nullptr);
+    ASSERT_GE(video_play_decoder("slow.ogv", d), 1000);
+    run_options.synchronous_loads = true;
+    video_refresh_at(300);
+    const uint32_t shown = video_shown_ms();
+    video_refresh_at(330);
+    run_options.synchronous_loads = false;
+    video_stop();   // joins the decoder while the source still exists
+    EXPECT_EQ(shown, 280u);
+    EXPECT_EQ(video_shown_ms(), 320u);
 }
