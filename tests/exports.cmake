@@ -5,7 +5,7 @@
 # -DSOURCE= the source tree, -DLIBORVEX= -DLIBORVMAIN= the libraries,
 # -DPROGRAMS= the launcher and the tools (a list).
 set(marked "")
-foreach(layer core files graphics render assets input media world net modules)
+foreach(layer core files graphics render assets input media world net debug modules)
   file(GLOB_RECURSE headers ${SOURCE}/${layer}/*.h)
   foreach(path ${headers})
     file(STRINGS ${path} lines REGEX "ORV_API")

@@ -3,7 +3,7 @@
 # or defines a module's entries and hooks (each module's binding hands the
 # engine the rows it reads and calls the engine from its entries).
 set(bad "")
-foreach(layer files core graphics render assets input media world net)
+foreach(layer files core graphics render assets input media world net debug)
   file(GLOB_RECURSE sources ${SOURCE}/${layer}/*.cpp ${SOURCE}/${layer}/*.h)
   foreach(path ${sources})
     file(STRINGS ${path} lines REGEX "#include \"modules/|(lib|mod_)[a-z_]*_(globals|locals)_fixup|(lib|mod_)[a-z_]*_(module_initialize|module_finalize|handler_hooks|instance_create_hook|instance_destroy_hook|process_exec_hook)")

@@ -22,11 +22,3 @@ DlVarFixup mod_debug_globals_fixup[] = {
     {nullptr, 0, -1, -1},
 };
 
-DlVarFixup mod_debug_locals_fixup[] = {
-    {"id", 0, -1, -1},
-    {"father", 0, -1, -1},
-    {"bigbro", 0, -1, -1},
-    {"son", 0, -1, -1},
-    {"reserved.status", 0, -1, -1},
-    {nullptr, 0, -1, -1},
-};

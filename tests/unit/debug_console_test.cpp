@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "debug/console.h"
 #include "modules/mod_debug/mod_debug.h"
 #include "input/keyboard.h"
 #include "modules/modules.h"
@@ -103,6 +104,7 @@ protected:
         type_main = add_proc({MN_END}, 64, 0, 0, "MAIN");
         type_enemy = add_proc({MN_END}, 64, 0, 0, "ENEMY");
         for (int i = 0; i < 5; i++) mod_debug_locals_fixup[i] = {mod_debug_locals_fixup[i].var, BOUND[i], 4, 1};
+        debug_locals.rows = mod_debug_locals_fixup;
         dcb.data.source_file_count = 1;
         debug_mode = force_debug = debug_next = 0;
     }
@@ -110,6 +112,7 @@ protected:
         debug_console_close();
         debug_console_reset();
         for (int i = 0; i < 5; i++) mod_debug_locals_fixup[i] = {mod_debug_locals_fixup[i].var, 0, -1, -1};
+        debug_locals.rows = nullptr;
         debug_mode = force_debug = debug_next = 0;
         VmTest::TearDown();
     }

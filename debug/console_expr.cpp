@@ -5,7 +5,7 @@
 // variable, unary minus, * / % + - and parentheses. Indexes are checked
 // against the declared bounds, so every variable read stays inside the data
 // block the image declares it in.
-#include "modules/mod_debug/mod_debug_expr.h"
+#include "debug/console_expr.h"
 
 #include <cctype>
 #include <cstdio>

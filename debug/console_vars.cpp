@@ -9,8 +9,8 @@
 #include "core/instance.h"
 #include "core/string_pool.h"
 #include "core/vm_access.h"
-#include "modules/mod_debug/mod_debug.h"
-#include "modules/mod_debug/mod_debug_expr.h"
+#include "debug/console.h"
+#include "debug/console_expr.h"
 
 static const char *base_name(int base) {
     switch (base) {

@@ -1,5 +1,5 @@
 // Connection to the debug server and the message exchange over it.
-#include "modules/mod_debug/mod_debug.h"
+#include "debug/console.h"
 
 #include <SDL.h>
 #include <arpa/inet.h>
@@ -17,7 +17,6 @@
 
 #include "core/dcb.h"
 #include "core/instance.h"
-#include "input/keyboard.h"
 
 static int debug_socket = -1;
 static constexpr int REPLY_SIZE = 2000;
@@ -178,37 +177,9 @@ void debug_console_activate(void) {
     leave_debug();
 }
 
-static int hotkey_exit(SDL_Keysym) {
-    exit_value = 0;
-    must_exit = 1;
-    return 1;
-}
-
-static int hotkey_console(SDL_Keysym) {
-    debug_console_activate();
-    return 1;
-}
-
-// The debug server's port: ORVANE_DEBUG_PORT when it names one (so a
-// server on another port, orvdbg --port N, can be used), else 8888.
-static int debug_port(void) {
+int debug_console_port(void) {
     const char *env = getenv("ORVANE_DEBUG_PORT");
     char *end;
     long port = env ? strtol(env, &end, 10) : 0;
     return env && *env && !*end && port > 0 && port < 65536 ? (int)port : DEBUG_PORT;
-}
-
-void mod_debug_module_initialize(void) {
-    if (dcb.data.source_file_count == 0) return;
-    hotkey_add(256, 'x', hotkey_exit);
-    hotkey_add(256, 'c', hotkey_console);
-    debug_console_connect(debug_port(), 500, 1000);
-}
-
-void mod_debug_module_finalize(void) { debug_console_close(); }
-
-void mod_debug_process_exec_hook(Instance *) {
-    if (!debug_next_process) return;
-    debug_next = 1;
-    debug_next_process = 0;
 }

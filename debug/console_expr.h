@@ -1,4 +1,4 @@
-// The console's expression evaluator (module-private).
+// The console's expression evaluator and variable listings (debug/ only).
 #pragma once
 
 #include <string>

@@ -16,25 +16,24 @@
 #include "core/orvex.h"
 #include "core/string_pool.h"
 #include "core/vm_access.h"
+#include "debug/console.h"
+#include "debug/console_expr.h"
 #include "files/file.h"
-#include "modules/mod_debug/mod_debug.h"
-#include "modules/mod_debug/mod_debug_expr.h"
-#include "modules/modules.h"
 
 #define RED "\033[38;2;192;0;0m"
 #define GREEN "\033[38;2;0;192;0m"
 #define CYAN "\033[38;2;0;192;192m"
 #define RESET "\033[0m"
 
+FixupRows debug_locals;
+
 static char *watches[DEBUG_MAX_WATCHES];
 static int watch_count;
 static int show_color;
 
-enum LocalFixup { L_ID, L_FATHER, L_BIGBRO, L_SON, L_STATUS };
-
 // A bound local of `r`, or 0 when the image does not declare it.
-static int local(Instance *r, LocalFixup f) {
-    return fixup_local<int32_t>(r, mod_debug_locals_fixup[f], 0);
+static int local(Instance *r, DebugLocal f) {
+    return fixup_local<int32_t>(r, debug_locals[f], 0);
 }
 
 // Sends a listing in messages of whole lines, each within the message limit.
@@ -82,7 +81,7 @@ static void tree_line(Instance *r, int depth, std::string &out) {
              r->live_id, r->break_flag ? " [D]" : "");
     out += line;
     if (depth > 64) return;
-    int son = local(r, L_SON);
+    int son = local(r, DEBUG_LOCAL_SON);
     Instance *child = son ? instance_get(son) : nullptr;
     if (son && !child) {
         snprintf(line, sizeof line, RED "\n**PANIC**\a SON %d does not exist" RESET, son);
@@ -90,7 +89,7 @@ static void tree_line(Instance *r, int depth, std::string &out) {
     }
     while (child) {
         tree_line(child, depth + 1, out);
-        int bro = local(child, L_BIGBRO);
+        int bro = local(child, DEBUG_LOCAL_BIGBRO);
         Instance *next = bro ? instance_get(bro) : nullptr;
         if (bro && !next) {
             snprintf(line, sizeof line, RED "\n**PANIC**\a BIGBRO %d does not exist" RESET, bro);
@@ -103,7 +102,7 @@ static void tree_line(Instance *r, int depth, std::string &out) {
 static void cmd_instances(const char *) {
     std::string out = GREEN "INSTANCES TREE" RESET "\n\n";
     for (Instance *r = instance_first(); r; r = r->next) {
-        int father = local(r, L_FATHER);
+        int father = local(r, DEBUG_LOCAL_FATHER);
         if (!father || !instance_get(father)) tree_line(r, 0, out);
     }
     send_listing(out);
@@ -194,7 +193,7 @@ static void cmd_deletealltypes(const char *) { all_types(0); }
 // ---- Process interaction ----------------------------------------------
 
 static void set_status(Instance *r, int status) {
-    const DlVarFixup &x = mod_debug_locals_fixup[L_STATUS];
+    const DlVarFixup &x = debug_locals[DEBUG_LOCAL_STATUS];
     if (!fixup_local_bound(x, 4)) return;
     const VarInt word = instance_local<int32_t>(r, x.data);
     word = (word & 0x8000) | status;
