@@ -67,7 +67,7 @@ ClockSource inner;                            // the clock the recorder reads th
 
 uint64_t record_ticks() {
     uint64_t v = inner.ticks();
-    pending.clock.push_back(v);
+    pending.clock.add(v);
     return v;
 }
 
@@ -158,7 +158,10 @@ void record_at_exit() {
 Recording rec;
 size_t next_frame;                          // index into rec.frames of the next recorded frame
 const ReplayFrame *cur;                     // the recorded frame being replayed, or null
-size_t clock_read, wall_read;               // readings taken in this frame
+uint64_t clock_read;                        // clock readings taken in this frame
+size_t clock_run;                           // the run of cur->clock the next reading comes from
+uint64_t clock_in_run;                      // readings taken from that run
+size_t wall_read;                           // wall-clock readings taken in this frame
 bool clock_overrun;
 uint64_t last_ticks;
 int64_t last_wall;
@@ -177,15 +180,21 @@ uint64_t synthetic_step() {
 void begin_frame(int number) {
     cur = nullptr;
     if (next_frame < rec.frames.size() && rec.frames[next_frame].number == number) cur = &rec.frames[next_frame++];
-    clock_read = wall_read = 0;
+    clock_read = clock_in_run = 0;
+    clock_run = wall_read = 0;
     clock_overrun = false;
     if (!cur || !cur->has_clock) last_ticks += synthetic_step();
 }
 
 uint64_t replay_ticks() {
     if (cur && cur->has_clock) {
-        if (clock_read < cur->clock.size()) last_ticks = cur->clock[clock_read];
-        else clock_overrun = true;
+        const std::vector<ClockReadings::Run> &runs = cur->clock.runs;
+        if (clock_run < runs.size()) {
+            last_ticks = runs[clock_run].value;
+            if (++clock_in_run == runs[clock_run].count) clock_run++, clock_in_run = 0;
+        } else {
+            clock_overrun = true;
+        }
         clock_read++;
     }
     return last_ticks;
@@ -331,9 +340,9 @@ std::string recorded_end() {
 // hook or a stop signal ends the run after it.
 void check_frame(int frame, bool halted) {
     const std::string at = "frame " + std::to_string(frame) + " diverges: ";
-    if (cur && cur->has_clock && (clock_overrun || clock_read != cur->clock.size()))
+    if (cur && cur->has_clock && (clock_overrun || clock_read != cur->clock.total))
         diverge(at + "the program read the clock " + std::to_string(clock_read) + " times, the recorded run " +
-                std::to_string(cur->clock.size()));
+                std::to_string(cur->clock.total));
     else if (cur && cur->has_hash && cur->hash != replay_globals_hash())
         diverge(at + "the program's globals differ from the recorded run");
     else if (halted && !(rec.end == ReplayEnd::STOP && frame == rec.end_frame))

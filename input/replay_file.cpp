@@ -8,7 +8,15 @@
 
 const char REPLAY_SIGNATURE[] = "orvane-replay";
 
+void ClockReadings::add(uint64_t value, uint64_t count) {
+    if (!runs.empty() && runs.back().value == value) runs.back().count += count;
+    else runs.push_back({value, count});
+    total += count;
+}
+
 namespace {
+
+constexpr long long CLOCK_RUN_MAX = 1LL << 48;   // keeps a frame's total far from overflowing
 
 // Reader state: where we are, what may come next.
 struct Reader {
@@ -84,13 +92,21 @@ struct Reader {
         if (!f) return fail("'" + l.words[0] + "' outside a frame");
         const bool clock = l.words[0] == "clock";
         for (size_t i = 1; i < l.words.size(); i++) {
-            long long v;
-            if (!replay_int(l.words[i], v) || (clock && v < 0)) return fail("bad reading '" + l.words[i] + "'");
-            if (clock) f->clock.push_back((uint64_t)v);
+            long long v, n = 1;
+            if (!(clock ? clock_run(l.words[i], v, n) : replay_int(l.words[i], v)))
+                return fail("bad reading '" + l.words[i] + "'");
+            if (clock) f->clock.add((uint64_t)v, (uint64_t)n);
             else f->wall.push_back(v);
         }
         if (clock) f->has_clock = true;
         return true;
+    }
+
+    // "V" or "V*N" (N readings of V); V >= 0, N >= 1.
+    static bool clock_run(const std::string &w, long long &v, long long &n) {
+        const size_t star = w.find('*');
+        if (star != std::string::npos && (!replay_int(w.substr(star + 1), n) || n < 1 || n > CLOCK_RUN_MAX)) return false;
+        return replay_int(w.substr(0, star), v) && v >= 0;
     }
 
     bool hash(const ReplayLine &l) {
@@ -221,7 +237,8 @@ std::string replay_pad_text(const ReplayPad &p) {
 
 std::string replay_frame_text(const ReplayFrame &f, const std::vector<std::string> &event_lines) {
     std::string s = "frame " + std::to_string(f.number) + "\nclock";
-    for (uint64_t v : f.clock) s += " " + std::to_string(v);
+    for (const ClockReadings::Run &r : f.clock.runs)
+        s += " " + std::to_string(r.value) + (r.count > 1 ? "*" + std::to_string(r.count) : "");
     s += "\n";
     if (!f.wall.empty()) {
         s += "time";

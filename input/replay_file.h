@@ -19,10 +19,23 @@ struct ReplayPad {
     bool controller = true;   // a game controller (standard layout), else a plain joystick
 };
 
+// Clock readings in the order read, as runs of one value: a program that
+// polls the clock reads the same millisecond many times in one frame.
+struct ClockReadings {
+    struct Run {
+        uint64_t value, count;
+        bool operator==(const Run &) const = default;
+    };
+    std::vector<Run> runs;
+    uint64_t total = 0;                // readings in all runs
+    void add(uint64_t value, uint64_t count = 1);
+    bool operator==(const ClockReadings &) const = default;
+};
+
 struct ReplayFrame {
     int number = 0;
     bool has_clock = false;            // a clock line: the exact readings
-    std::vector<uint64_t> clock;       // milliseconds, in the order read
+    ClockReadings clock;               // milliseconds, in the order read
     std::vector<int64_t> wall;         // seconds since 1970 (time lines)
     std::vector<ReplayEvent> events;   // in the order they arrived
     bool has_hash = false;

@@ -112,7 +112,9 @@ TEST(ReplayFile, RecordedHeaderAndFramesReadBack) {
     header.seed = 0xFFFFFFFFFFFFULL;
     ReplayFrame f;
     f.number = 3;
-    f.clock = {1000, 1040};
+    f.clock.add(1000);
+    f.clock.add(1040, 3000000);   // a program polling the clock: one word in the file
+    f.clock.add(1041);
     f.wall = {1766400000};
     f.has_hash = true;
     f.hash = 0xfedcba9876543210ULL;
@@ -121,6 +123,7 @@ TEST(ReplayFile, RecordedHeaderAndFramesReadBack) {
     Recording r;
     std::string err;
     ASSERT_TRUE(replay_parse(text, "t", r, err)) << err << "\n" << text;
+    EXPECT_NE(text.find("\nclock 1000 1040*3000000 1041\n"), std::string::npos) << text;
     EXPECT_EQ(r.args, header.args);
     EXPECT_TRUE(r.os_id_set);
     EXPECT_EQ(r.os_id, "7");
@@ -167,6 +170,10 @@ TEST(ReplayFile, BadFilesAreRefusedWithTheirFault) {
         {ok + "frame 1\npad axis 0 1 5\n", "pad 0 is not declared"},
         {ok + "pad \"p\" axes=1\nframe 1\npad axis 0 1 40000\n", "bad number '40000'"},
         {ok + "frame 1\nclock 10 -1\n", "bad reading '-1'"},
+        {ok + "frame 1\nclock 10*0\n", "bad reading '10*0'"},
+        {ok + "frame 1\nclock 10*x\n", "bad reading '10*x'"},
+        {ok + "frame 1\nclock *5\n", "bad reading '*5'"},
+        {ok + "frame 1\nclock 10*999999999999999999\n", "bad reading"},
         {ok + "frame 1\nhash 12\n", "16 hexadecimal digits"},
         {ok + "frame 3\nend 2 exit\n", "the end comes before frame 3"},
         {ok + "end 2 crash\n", "'exit' or 'stop'"},
