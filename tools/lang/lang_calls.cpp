@@ -88,7 +88,7 @@ VT CodeGen::call_routine(const Routine &r, const Node &n, bool statement) {
         return VT{VK::None, {}};
     }
     emit("call " + r.name, n.pos);
-    if (statement) emit("pop", n.pos);
+    if (statement) discard(r.function ? r.result : VT{VK::Int, {}}, n.pos);
     return r.function ? r.result : VT{VK::Int, {}};
 }
 
@@ -150,8 +150,12 @@ VT CodeGen::call_native(const std::string &name, const Node &n, bool statement) 
         if (ok && diags_.list().size() == diag_mark) {
             VT result = result_of(f.fn->type);
             std::string sig = f.fn->paramtypes ? f.fn->paramtypes : "";
-            if (statement || result.k == VK::None) emit("sysproc " + name + " " + asm_quote(sig), n.pos);
-            else emit("syscall " + name + " " + asm_quote(sig), n.pos);
+            if (result.k == VK::None || (statement && result.k != VK::String)) {
+                emit("sysproc " + name + " " + asm_quote(sig), n.pos);
+            } else {
+                emit("syscall " + name + " " + asm_quote(sig), n.pos);
+                if (statement) discard(result, n.pos);
+            }
             if (!statement && result.k == VK::None)
                 error(n.pos, "'" + asm_lower(name) + "' gives no value; call it as a statement");
             return result;

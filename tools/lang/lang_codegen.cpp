@@ -362,6 +362,16 @@ std::string CodeGen::modifier(const TypeDesc &t) const {
     }
 }
 
+// Drops the value on top of the stack; a string's reference is released
+// (comparing it releases it).
+void CodeGen::discard(VT v, Pos pos) {
+    if (v.k == VK::String) {
+        emit("push.string \"\"", pos);
+        emit("eq.string", pos);
+    }
+    emit("pop", pos);
+}
+
 uint32_t CodeGen::size_of(const TypeDesc &t) const { return type_size(t, layout_.varspaces); }
 
 VT CodeGen::value_of(const TypeDesc &t) const {

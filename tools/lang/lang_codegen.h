@@ -122,6 +122,7 @@ private:
     std::string new_label();
     void label(const std::string &l, Pos pos);
     void error(Pos pos, const std::string &message) { diags_.error(pos, message); }
+    void discard(VT v, Pos pos);
     std::string modifier(const TypeDesc &t) const;
     uint32_t size_of(const TypeDesc &t) const;
 

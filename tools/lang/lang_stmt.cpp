@@ -182,7 +182,7 @@ void CodeGen::store(Place &p, VT value, Pos pos) {
     if (is_char_array(p.type)) {
         if (value.k != VK::String) return error(pos, "a character array is assigned a string");
         emit("str2a " + std::to_string(p.type.count[0] - 1), pos); // room for the NUL
-        emit("pop", pos);
+        discard(VT{VK::String, {}}, pos);
         return;
     }
     VT target = value_of(p.type);
@@ -215,7 +215,7 @@ void CodeGen::assign(const Node &n) {
         VT v = expr(*n.kids[1]);
         if (v.k == VK::None || !convert(v, VT{VK::String, {}}, 0, n.kids[1]->pos, "joined")) return;
         emit("stracat " + std::to_string(p.type.count[0]), n.pos);
-        emit("pop", n.pos);
+        discard(VT{VK::String, {}}, n.pos);
         return;
     }
     if (target.k == VK::None || target.k == VK::Pointer)
