@@ -17,6 +17,8 @@ ORV_API void orvex_entry(int argc, char **argv);
 // program's own when it was already ending. A second signal takes the
 // default action.
 void orvex_catch_stop_signals(void);
+// True once a stop signal asked the run to end.
+bool orvex_stop_signalled(void);
 
 // Runs every module finaliser in registration order, then ends the process
 // with `status`.

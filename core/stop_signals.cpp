@@ -33,3 +33,5 @@ void orvex_catch_stop_signals(void) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
 }
+
+bool orvex_stop_signalled(void) { return stop_requested != 0; }

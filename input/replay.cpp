@@ -11,6 +11,7 @@
 
 #include "core/clock.h"
 #include "core/instance.h"
+#include "core/orvex.h"
 #include "core/run_options.h"
 #include "input/keyboard.h"
 #include "input/replay_file.h"
@@ -143,12 +144,16 @@ void record_frame(int frame) {
     pending.number = frame + 1;
 }
 
+// A stop signal inside a slice ends the recording after the last whole
+// frame, where a replay can stop too; the program's own end is an exit
+// during the frame it ran in.
 void record_at_exit() {
-    if (!stopped) {
+    const bool stop = stopped || orvex_stop_signalled();
+    if (!stop) {
         pending.number = completed + 1;
         write_pending();
     }
-    write(replay_end_text(stopped ? ReplayEnd::STOP : ReplayEnd::EXIT, stopped ? completed : completed + 1));
+    write(replay_end_text(stop ? ReplayEnd::STOP : ReplayEnd::EXIT, stop ? completed : completed + 1));
     fclose(rec_file);
     rec_file = nullptr;
 }
@@ -367,7 +372,7 @@ void advance_frame(int frame) {
 
 void replay_at_exit() {
     if (failed) return;
-    if (stopped || (rec.end == ReplayEnd::EXIT && rec.end_frame == completed + 1)) return;
+    if (stopped || orvex_stop_signalled() || (rec.end == ReplayEnd::EXIT && rec.end_frame == completed + 1)) return;
     report("frame " + std::to_string(completed + 1) + " diverges: the replayed program ended there, the recorded one " +
            recorded_end());
     fflush(stdout);

@@ -2,6 +2,8 @@
 # SIGINT and SIGTERM end a running headless game through the normal exit
 # path: status 130 / 143 and the file it was writing complete (the buffered
 # lines reach the file; the default action would lose them or cut one).
+# The run is recorded: the recording ends with a stop after the last whole
+# frame, so it replays to its end with status 0.
 # Usage: launcher_signals.sh ORVASM ORVANE SOURCE_DIR WORK_DIR
 set -u
 orvasm=$1 orvane=$2 src=$3 work=$4
@@ -11,7 +13,7 @@ for case in INT:130 TERM:143; do
     sig=${case%%:*} want=${case##*:}
     rm -rf "$work" && mkdir -p "$work"
     "$orvasm" "$src/stop_writer.oasm" -o "$work/main.dcb" || fail "assembling"
-    "$orvane" --headless "$work" >"$work/log" 2>&1 &
+    "$orvane" --headless --record "$work/run.replay" "$work" >"$work/log" 2>&1 &
     pid=$!
     for _ in $(seq 100); do grep -q "writing" "$work/log" && break; sleep 0.05; done
     grep -q "writing" "$work/log" || { kill -KILL $pid; fail "SIG$sig: the game did not start"; }
@@ -26,5 +28,9 @@ for case in INT:130 TERM:143; do
     size=$(stat -c %s "$work/out.txt" 2>/dev/null || echo 0)
     [ "$size" -gt 0 ] && [ $((size % 17)) -eq 0 ] || fail "SIG$sig: out.txt has $size bytes, not whole lines"
     rm -f "$work/out.txt"
-    echo "SIG$sig: status $rc, $((size / 17)) lines"
+    tail -n 1 "$work/run.replay" | grep -q '^end [0-9]* stop$' || fail "SIG$sig: the recording does not end with a stop"
+    timeout 60 "$orvane" --headless --replay "$work/run.replay" --replay-fast "$work" >"$work/log" 2>&1
+    replayed=$?
+    [ $replayed -eq 0 ] || fail "SIG$sig: replaying the recording: status $replayed"
+    echo "SIG$sig: status $rc, $((size / 17)) lines, replayed"
 done
