@@ -1,6 +1,6 @@
 # liborvex exports only what carries ORV_API (plus the sound mixer's entry
 # points, whose own header makes them public, and the standard library's
-# template instantiations); liborvmain exports only SDL_main; the launcher
+# template instances); liborvmain exports only SDL_main; the launcher
 # and the tools load liborvex instead of carrying the engine themselves.
 # -DSOURCE= the source tree, -DLIBORVEX= -DLIBORVMAIN= the libraries,
 # -DPROGRAMS= the launcher and the tools (a list).
@@ -23,10 +23,12 @@ function(exported_names library out)
   string(REPLACE "\n" ";" listing "${listing}")
   set(names "")
   foreach(line ${listing})
-    if(line MATCHES "^[0-9a-f]+ [A-Za-z] (.*)$")
-      set(name "${CMAKE_MATCH_1}")
-      if(name MATCHES "^(typeinfo name for |typeinfo for |vtable for |[a-z]+ )?std::"
-         OR name MATCHES "^(__bss_start|_edata|_end)$")
+    if(line MATCHES "^[0-9a-f]+ ([A-Za-z]) (.*)$")
+      set(name "${CMAKE_MATCH_2}")
+      # Weak and unique symbols are template instances and type information
+      # the compiler makes; the rest of the skipped names the linker makes.
+      if(CMAKE_MATCH_1 MATCHES "^[VWu]$"
+         OR name MATCHES "^(__bss_start|_edata|_end|__start_.*|__stop_.*)$")
         continue()
       endif()
       string(REGEX REPLACE "\\(.*$" "" name "${name}")
