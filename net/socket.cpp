@@ -110,6 +110,12 @@ int libsocket_bind(int sock, int port) {
     if (!valid_port(port)) return libsocket_refuse(EINVAL);
     const int fd = libsocket_fd(sock);
     if (fd < 0) return -1;
+    // A stream socket may take a port whose earlier connections still wait
+    // out TIME_WAIT, so a server restarted at once can listen again.
+    int type = 0, on = 1;
+    socklen_t len = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) == 0 && type == SOCK_STREAM)
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     const sockaddr_in sa = address_of(bind_address, port);
     return checked(bind(fd, (const sockaddr *)&sa, sizeof sa));
 }

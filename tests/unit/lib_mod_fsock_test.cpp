@@ -193,6 +193,32 @@ TEST_F(LibFsock, TcpServerAcceptsReceivesAndAnswers) {
     EXPECT_EQ(fs(modsocket_close, {conn}), 0);
 }
 
+TEST_F(LibFsock, AListeningPortIsFreeAgainRightAfterTheServerClosedItsConnections) {
+    ASSERT_EQ(fs(modsocket_init, {4}), 0);
+    int port = 0;
+    const int server = listener(&port);
+    const int client = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = LOOPBACK;
+    sa.sin_port = htons((uint16_t)port);
+    ASSERT_EQ(connect(client, (sockaddr *)&sa, sizeof sa), 0);
+    wait_readable(server);
+    const int conn = fs(modsocket_accept_tcp, {server, vm_block(4), vm_block(4)});
+    ASSERT_GT(conn, 0);
+    // The server closes first, so its side of the connection waits out TIME_WAIT.
+    EXPECT_EQ(fs(modsocket_close, {conn}), 0);
+    EXPECT_EQ(native_read(client, 1), "");
+    close(client);
+    EXPECT_EQ(fs(modsocket_close, {server}), 0);
+
+    const int again = fs(modsocket_tcpopen);
+    ASSERT_GT(again, 0);
+    EXPECT_EQ(fs(modsocket_bind, {again, port}), 0) << strerror(error());
+    EXPECT_EQ(fs(modsocket_listen, {again, 4}), 0);
+    EXPECT_EQ(fs(modsocket_close, {again}), 0);
+}
+
 TEST_F(LibFsock, TcpClientTalksToAnEchoServer) {
     int port = 0;
     const int lfd = native_bound(SOCK_STREAM, &port);
