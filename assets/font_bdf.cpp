@@ -10,6 +10,7 @@
 
 #include "assets/asset_file.h"
 #include "assets/font.h"
+#include "assets/text.h"
 #include "files/file.h"
 #include "graphics/bitmap.h"
 
@@ -32,7 +33,7 @@ void read_numbers(const char *p, int *v, int n) {
         char *end;
         long x = strtol(p, &end, 10);
         if (end == p) break;
-        v[k] = (int)x;
+        v[k] = text_clamp(x);
         p = end;
     }
 }
@@ -90,8 +91,12 @@ int gr_load_bdf(const char *path) {
     BdfGlyph cur;
     while (read_line(fp, buf)) {
         if (keyword(buf, "STARTCHAR")) {
+            // A glyph starts with no code, no rows and the default advance;
+            // the other BBX numbers carry over from the glyph before, so a
+            // BBX line may give only the first ones.
             in_char = true;
-            cur = BdfGlyph();
+            cur.code = -1;
+            cur.bbx[1] = 0;
             cur.adv[0] = default_adv[0];
             cur.adv[1] = default_adv[1];
         } else if (keyword(buf, "ENCODING ")) {
@@ -111,7 +116,7 @@ int gr_load_bdf(const char *path) {
             gl.xadvance = cur.adv[0];
             gl.yadvance = cur.adv[1];
             gl.xoffset = cur.bbx[2];
-            gl.yoffset = -(cur.bbx[3] + cur.bbx[1]);
+            gl.yoffset = text_clamp(-((int64_t)cur.bbx[3] + cur.bbx[1]));
             if (gl.yoffset < min_yoffset) min_yoffset = gl.yoffset;
             font_glyph_release(f, cur.code);
             int width = (cur.bbx[0] + 7) / 8 * 8;
@@ -126,7 +131,7 @@ int gr_load_bdf(const char *path) {
         }
     }
     file_close(fp);
-    for (FontGlyph &gl : f->glyph) gl.yoffset -= min_yoffset;
+    for (FontGlyph &gl : f->glyph) gl.yoffset = text_clamp((int64_t)gl.yoffset - min_yoffset);
     font_fix_space_advance(f);
     font_publish(id);
     return id;

@@ -55,7 +55,7 @@ Extent ttf_extent(const Font *f, const char *s) {
         const FontGlyph &gl = f->glyph[*p];
         if (!gl.bitmap) continue;
         e.ascent = std::max(e.ascent, (int)gl.yoffset);
-        e.descent = std::min(e.descent, (int)gl.yoffset - (int)gl.bitmap->height);
+        e.descent = std::min(e.descent, text_clamp((int64_t)gl.yoffset - gl.bitmap->height));
     }
     return e;
 }
@@ -167,7 +167,8 @@ void set_text_colour(int depth) {
 int gr_text_widthn(int font, const char *s, int n) {
     const Font *f = gr_font_get(font);
     if (!s || !*s || !f) return 0;
-    int width = 0, prev = -1;
+    int64_t width = 0;
+    int prev = -1;
     for (const uint8_t *p = (const uint8_t *)s; *p && n > 0; p++, n--) {
         int i = glyph_index(f, *p);
         if (i < 0) continue;
@@ -175,7 +176,7 @@ int gr_text_widthn(int font, const char *s, int n) {
         width += f->glyph[i].xadvance;
         prev = *p;
     }
-    return width;
+    return text_clamp(width);
 }
 
 int gr_text_width(int font, const char *s) { return gr_text_widthn(font, s, 0x7fffffff); }
@@ -185,13 +186,13 @@ int gr_text_height_no_margin(int font, const char *s) {
     if (!s || !*s || !f) return 0;
     if (f->type == FONT_TRUETYPE) {
         Extent e = ttf_extent(f, s);
-        return e.ascent - e.descent;
+        return text_clamp((int64_t)e.ascent - e.descent);
     }
     int h = 0;
     for (const uint8_t *p = (const uint8_t *)s; *p; p++) {
         int i = glyph_index(f, *p);
         if (i < 0 || !f->glyph[i].bitmap) continue;
-        h = std::max(h, f->glyph[i].yoffset + (int)f->glyph[i].bitmap->height);
+        h = std::max(h, text_clamp((int64_t)f->glyph[i].yoffset + f->glyph[i].bitmap->height));
     }
     return h;
 }
@@ -208,7 +209,7 @@ int gr_text_margintop(int font, const char *s) {
 }
 
 int gr_text_height(int font, const char *s) {
-    return gr_text_height_no_margin(font, s) - gr_text_margintop(font, s);
+    return text_clamp((int64_t)gr_text_height_no_margin(font, s) - gr_text_margintop(font, s));
 }
 
 int gr_text_baseline_y(int font, const char *s) {
@@ -228,7 +229,8 @@ int gr_text_put(Graph *dest, const Region *clip, int font, int x, int y, const c
     uint16_t save16 = pixel_color16;
     uint32_t save32 = pixel_color32;
     set_text_colour(depth);
-    int flags = text_flags_value(), result = 1, pen = x, prev = -1;
+    int flags = text_flags_value(), result = 1, prev = -1;
+    int64_t pen = x;
     bool ttf = f->type == FONT_TRUETYPE;
     Extent e = ttf ? ttf_extent(f, s) : Extent();
     for (const uint8_t *p = (const uint8_t *)s; *p; p++) {
@@ -237,8 +239,8 @@ int gr_text_put(Graph *dest, const Region *clip, int font, int x, int y, const c
         if (ttf) pen += ttf_kerning(f, prev, *p);
         FontGlyph &gl = f->glyph[i];
         if (gl.bitmap) {
-            int gy = ttf ? y + e.ascent - gl.yoffset : y + gl.yoffset;
-            if (!put_glyph(dest, clip, pen + gl.xoffset, gy, flags, f, i, ttf)) {
+            const int64_t gy = ttf ? (int64_t)y + e.ascent - gl.yoffset : (int64_t)y + gl.yoffset;
+            if (!put_glyph(dest, clip, text_clamp(pen + gl.xoffset), text_clamp(gy), flags, f, i, ttf)) {
                 result = -1;
                 break;
             }

@@ -46,6 +46,10 @@ extern uint32_t fntcolor8, fntcolor16, fntcolor32;
 
 // Measuring (0 for no string, an empty string or no font).
 int gr_text_width(int font, const char *s);
+// Text metrics are summed in 64 bits and clamped to int, so fonts with
+// extreme advances or offsets give saturated sizes instead of overflowing.
+inline int text_clamp(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int)v; }
+
 int gr_text_widthn(int font, const char *s, int n);
 int gr_text_height_no_margin(int font, const char *s);
 int gr_text_margintop(int font, const char *s);

@@ -3,6 +3,7 @@
 //
 // Ids are handed out upwards from 1; once 511 have been given, the lowest
 // free id is reused. A text whose font slot is empty is kept but not shown.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -236,15 +237,15 @@ int info_text(void *data, Region *bbox, RenderObject *object, int *ready) {
     t->height = gr_text_height_no_margin(t->font, s);
     if (f->maxheight == 0)
         for (const FontGlyph &gl : f->glyph)
-            if (gl.bitmap && gl.yoffset + (int)gl.bitmap->height > f->maxheight)
-                f->maxheight = gl.yoffset + (int)gl.bitmap->height;
-    int left = t->x, top = t->y, a = t->alignment;
+            if (gl.bitmap) f->maxheight = std::max(f->maxheight, text_clamp((int64_t)gl.yoffset + gl.bitmap->height));
+    int64_t left = t->x, top = t->y;
+    const int a = t->alignment;
     if (a == 1 || a == 4 || a == 7) left -= t->width / 2;
-    if (a == 2 || a == 5 || a == 8) left += 1 - t->width;
+    if (a == 2 || a == 5 || a == 8) left += 1 - (int64_t)t->width;
     if (a >= 3 && a <= 5) top -= f->maxheight / 2;
-    if (a >= 6 && a <= 8) top += 1 - f->maxheight;
-    t->left = left, t->top = top;
-    Region box = {left, top, left + t->width - 1, top + t->height - 1};
+    if (a >= 6 && a <= 8) top += 1 - (int64_t)f->maxheight;
+    t->left = text_clamp(left), t->top = text_clamp(top);
+    Region box = {t->left, t->top, text_clamp(left + t->width - 1), text_clamp(top + t->height - 1)};
     bool changed = !bbox || box.x != bbox->x || box.y != bbox->y || box.x2 != bbox->x2 || box.y2 != bbox->y2 ||
                    t->z != t->last_z || t->color8 != t->last_color8 || t->color16 != t->last_color16 ||
                    t->color32 != t->last_color32;

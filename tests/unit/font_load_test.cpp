@@ -280,6 +280,23 @@ TEST_F(FontBdf, GlyphsBoxesEncodingsAndBaselineShift) {
     EXPECT_EQ(f->maxheight, 10);
 }
 
+TEST_F(FontBdf, EachGlyphKeepsThePreviousBoxNumbersItsBbxLineLeavesOut) {
+    std::string path = temp_path("short.bdf");
+    write_text(path,
+               "STARTCHAR a\nENCODING 97\nBBX 8 2 3 1\nBITMAP\nFF\nFF\nENDCHAR\n"
+               "STARTCHAR b\nENCODING 98\nBBX 8 2\nBITMAP\nFF\nFF\nENDCHAR\n"      // offsets 3, 1 kept
+               "STARTCHAR c\nENCODING 99\nBBX 8\nBITMAP\nFF\nENDCHAR\n"             // no height: no glyph
+               "STARTCHAR d\nENCODING 100\nBITMAP\nFF\nENDCHAR\n");                // nor without BBX
+    const int id = gr_load_bdf(path.c_str());
+    ASSERT_GT(id, 0);
+    const Font *f = gr_font_get(id);
+    ASSERT_NE(f->glyph['b'].bitmap, nullptr);
+    EXPECT_EQ(f->glyph['b'].xoffset, 3);
+    EXPECT_EQ(f->glyph['b'].yoffset, f->glyph['a'].yoffset);
+    EXPECT_EQ(f->glyph['c'].bitmap, nullptr);
+    EXPECT_EQ(f->glyph['d'].bitmap, nullptr);
+}
+
 TEST_F(FontBdf, TruncatedOrOversizedGlyphsFail) {
     int before = font_count;
     for (const char *text : {"STARTCHAR A\nENCODING 65\nBBX 8 4 0 0\nBITMAP\nFF\nFF\n",

@@ -1,4 +1,5 @@
 // Text measuring, drawing into graphs and text into new graphs.
+#include <cstdint>
 #include <cstring>
 
 #include "font_test_support.h"
@@ -33,6 +34,24 @@ TEST_F(TextMeasure, BitmapWidthsAndHeights) {
         EXPECT_EQ(gr_text_height(font, s), 0);
     }
     EXPECT_EQ(gr_text_width(77, "A"), 0) << "no such font";
+}
+
+TEST_F(TextMeasure, ExtremeFontValuesSaturateInsteadOfOverflowing) {
+    const int huge = gr_font_new(CHARSET_CP850, 1, FONT_BITMAP);
+    set_glyph(huge, 'W', 1, 4, INT32_MAX - 1, INT32_MAX - 2, INT32_MAX - 3);
+    set_glyph(huge, 'm', 1, 4, INT32_MIN + 1, INT32_MIN + 2, INT32_MIN + 3);
+    EXPECT_EQ(gr_text_width(huge, "WW"), INT32_MAX);
+    EXPECT_EQ(gr_text_width(huge, "mm"), INT32_MIN);
+    EXPECT_EQ(gr_text_height_no_margin(huge, "W"), INT32_MAX);
+    EXPECT_EQ(gr_text_height(huge, "Wm"), INT32_MAX);
+    Graph *g = bitmap_new(0, 8, 8, 32);
+    memset(g->data, 0, (size_t)g->pitch * g->height);
+    // Pens and glyph corners far off either side: nothing lands on the graph.
+    EXPECT_EQ(gr_text_put(g, nullptr, huge, INT32_MAX, INT32_MAX, "WWW"), 1);
+    EXPECT_EQ(gr_text_put(g, nullptr, huge, INT32_MIN, INT32_MIN, "mmm"), 1);
+    for (uint32_t y = 0; y < g->height; y++)
+        for (uint32_t x = 0; x < g->width; x++) EXPECT_EQ(pixel<uint32_t>(g, (int)x, (int)y), 0u) << x << "," << y;
+    bitmap_destroy(g);
 }
 
 TEST_F(TextMeasure, IsoFontsMapCp850Characters) {
