@@ -13,6 +13,7 @@
 #include "assets/asset_file.h"
 #include "assets/font.h"
 #include "assets/pal.h"
+#include "assets/text.h"
 #include "files/file.h"
 #include "graphics/bitmap.h"
 #include "graphics/palette.h"
@@ -44,7 +45,7 @@ bool read_entries(FileHandle *fp, bool fnx, GlyphEntry *e) {
         if (file_readSint32A(fp, w, 256 * FNT_ENTRY_WORDS) < 256 * FNT_ENTRY_WORDS) return false;
         for (int i = 0; i < 256; i++) {
             const int32_t *x = w + i * FNT_ENTRY_WORDS;
-            e[i] = {x[0], x[1], x[0], x[1] + x[2], 0, x[2], x[3]};
+            e[i] = {x[0], x[1], x[0], text_clamp((int64_t)x[1] + x[2]), 0, x[2], x[3]};
         }
     }
     return true;

@@ -49,6 +49,22 @@ uint32_t le32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32
 
 }  // namespace
 
+// The WAV's data chunk claims more bytes than the stream holds after it
+// (the system's decoder would allocate that much first); chunks are walked
+// from the one after the RIFF header, at most 64 of them.
+static bool wav_data_overruns(SDL_RWops *rw, Sint64 start) {
+    const Sint64 size = SDL_RWsize(rw);
+    Sint64 pos = start + 12;
+    for (int i = 0; i < 64 && size > 0 && pos + 8 <= size; i++) {
+        uint8_t h[8];
+        if (SDL_RWseek(rw, pos, RW_SEEK_SET) < 0 || SDL_RWread(rw, h, 1, 8) != 8) return false;
+        const Sint64 length = le32(h + 4);
+        if (memcmp(h, "data", 4) == 0) return length > size - pos - 8;
+        pos += 8 + length + (length & 1);
+    }
+    return false;
+}
+
 const char *sound_header_fault(SDL_RWops *rw) {
     uint8_t h[36];
     const Sint64 start = SDL_RWtell(rw);
@@ -62,7 +78,9 @@ const char *sound_header_fault(SDL_RWops *rw) {
     if (channels == 0) return "WAV file with no channels";
     if (le32(h + 24) == 0) return "WAV file with a sample rate of 0";
     if (bits == 0) return "WAV file with 0 bits per sample";
-    return nullptr;
+    const bool overrun = wav_data_overruns(rw, start);
+    SDL_RWseek(rw, start, RW_SEEK_SET);
+    return overrun ? "WAV data chunk larger than the file" : nullptr;
 }
 
 int sound_load_into(SoundHandleTable &table, const char *path, void *(*decode)(SDL_RWops *),

@@ -59,8 +59,9 @@ void sound_songs_free_all(void);
 void sound_effects_free_all(void);
 
 // Why the stream's start makes it unfit for the mixer (shorter than 12
-// bytes, or a WAV header with no channels, a rate of 0 or 0 bits per
-// sample, which the system's decoders divide by), or null. The stream is
+// bytes; a WAV header with no channels, a rate of 0 or 0 bits per sample,
+// which the system's decoders divide by; a WAV data chunk claiming more
+// bytes than the file holds, which they would allocate first), or null. The stream is
 // left where it was.
 const char *sound_header_fault(SDL_RWops *rw);
 

@@ -11,13 +11,14 @@ ASAN_BUILD="${ORV_ASAN_BUILD_DIR:-$ROOT/build-asan}"
 OUT="$ROOT/fuzz-out"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # target:corpus folder (under tests/fuzz)
-TARGETS=(dcb_fuzz:corpus asset_fuzz:asset_corpus lang_fuzz:lang_corpus)
+TARGETS=(dcb_fuzz:corpus asset_fuzz:asset_corpus font_fuzz:font_corpus sound_fuzz:sound_corpus
+  debug_fuzz:debug_corpus lang_fuzz:lang_corpus)
 
 run_target() {
   local name="${1%%:*}" corpus="$ROOT/tests/fuzz/${1#*:}"
   local work="$OUT/$name"
   rm -rf "$work" && mkdir -p "$work/corpus"
-  cp "$corpus"/* "$work/corpus/"
+  cp -r "$corpus"/. "$work/corpus/"
   if "$ASAN_BUILD/bin/$name" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
        -print_final_stats=1 -artifact_prefix="$work/" "$work/corpus" >"$work/log" 2>&1; then
     echo "$name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" | grep -o '[0-9]*$') runs, no crash"

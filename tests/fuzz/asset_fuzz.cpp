@@ -46,10 +46,8 @@ int (*const LOADERS[])(const char *) = {gr_load_fpg, gr_load_map, load_pal,    g
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     init_once();
     if (size < 1) return 0;
-    FILE *f = fopen("in", "wb");
-    if (!f) return 0;
-    fwrite(data + 1, 1, size - 1, f);
-    fclose(f);
+    fuzz::InWorkDir here;
+    if (!here || !fuzz::write_work_file(data + 1, size - 1)) return 0;
     gr_core_init();
     LOADERS[data[0] % (sizeof LOADERS / sizeof LOADERS[0])]("in");
     gr_core_finalize();

@@ -38,7 +38,9 @@ void init_once() {
     static bool done = false;
     if (done) return;
     done = true;
-    if (fuzz::enter_work_dir("orv_dcb_fuzz_", "game.prg")) write_source_file();
+    if (!fuzz::enter_work_dir("orv_dcb_fuzz_", "game.prg")) return;
+    fuzz::InWorkDir here;
+    if (here) write_source_file();
     string_init();
 }
 
@@ -53,6 +55,7 @@ int image_offset(const uint8_t *data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     init_once();
     if (size == 0 || size > (1u << 24)) return 0;   // SDL has no empty memory stream
+    fuzz::InWorkDir here;
     FileHandle *f = (FileHandle *)calloc(1, sizeof(FileHandle));
     if (!f) return 0;
     f->kind = FK_RWOPS;

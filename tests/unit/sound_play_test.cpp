@@ -82,6 +82,9 @@ TEST_F(SoundPlay, MissingAndDamagedFilesAreLoggedAndClosed) {
     const std::string no_channels = write("none.wav", silent);
     silent[24] = silent[25] = silent[26] = silent[27] = 0;  // and a rate of 0
     const std::string no_rate = write("norate.wav", silent);
+    std::vector<uint8_t> overrun = wav_bytes(10);
+    overrun[40] = 0x80, overrun[41] = overrun[42] = 0xFF, overrun[43] = 0x7F;   // data: 2 GB claimed
+    const std::string too_long = write("overrun.wav", overrun);
     for (SysFunc load : {modsound_sound_load, modsound_song_load}) {
         {
             dcbtest::LogCapture log;
@@ -91,7 +94,7 @@ TEST_F(SoundPlay, MissingAndDamagedFilesAreLoggedAndClosed) {
             EXPECT_EQ(call_path(load, ""), 0);
             EXPECT_EQ(log.count(SDL_LOG_PRIORITY_ERROR), 2);
         }
-        for (const std::string &bad : {garbage, truncated, tiny, no_channels, no_rate}) {
+        for (const std::string &bad : {garbage, truncated, tiny, no_channels, no_rate, too_long}) {
             dcbtest::LogCapture log;
             EXPECT_EQ(call_path(load, bad), 0) << bad;
             EXPECT_TRUE(log.contains("Couldn't load " + bad + ": ")) << bad;
