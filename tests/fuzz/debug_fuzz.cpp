@@ -7,6 +7,7 @@
 // are emptied and the instances RUN started are destroyed again.
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -27,6 +28,10 @@ void init_once() {
     fuzz::enter_work_dir("orv_debug_fuzz_", "none");
     string_init();
     if (!dcb_load(ORV_FUZZ_IMAGE)) return;
+    atexit([] {   // the image's text block goes with the image
+        dcb_reset();
+        string_init();
+    });
     for (int i = 0; i < procdef_count; i++) instance_new(&procs[i], nullptr);
 }
 

@@ -2,6 +2,8 @@
 // pool, FreeType with the system font as font 0, and an empty text table.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,7 +26,8 @@ protected:
     }
 
     std::string temp_path(const char *name) {
-        return std::string(::testing::TempDir()) + "orv_font_" + name;
+        // One name per process: test cases run in parallel processes.
+        return std::string(::testing::TempDir()) + "orv_font_" + std::to_string(getpid()) + "_" + name;
     }
     static void write_file(const std::string &path, const std::vector<uint8_t> &bytes) {
         FILE *f = fopen(path.c_str(), "wb");
