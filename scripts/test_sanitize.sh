@@ -13,13 +13,10 @@ cd "$ASAN_BUILD"
 # Tests that open OpenGL through Mesa run with its drivers kept loaded; tests
 # that race a thread or a timer against the wall clock run alone, after the
 # others (the sanitizers slow everything down several times).
-# The check of the library's exported names runs in the plain build only:
-# the sanitizers add symbols of their own (type information for UBSan).
 GL_TESTS='^RenderGl\.'
 TIMED_TESTS='^(e2e_video_skip|e2e_lib_time_timers)$'
-PLAIN_ONLY='^exports$'
 status=0
-ctest --output-on-failure -j "$(nproc)" -E "$GL_TESTS|$TIMED_TESTS|$PLAIN_ONLY" "$@" || status=1
+ctest --output-on-failure -j "$(nproc)" -E "$GL_TESTS|$TIMED_TESTS" "$@" || status=1
 LD_PRELOAD="$ORV_MESA_KEEP" ctest --output-on-failure -j "$(nproc)" -R "$GL_TESTS" "$@" || status=1
 ctest --output-on-failure -R "$TIMED_TESTS" "$@" || status=1
 exit $status

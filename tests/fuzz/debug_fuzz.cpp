@@ -14,7 +14,7 @@
 #include "core/dcb.h"
 #include "core/instance.h"
 #include "core/string_pool.h"
-#include "modules/mod_debug/mod_debug.h"
+#include "debug/console.h"
 #include "tests/fuzz/fuzz_work_dir.h"
 
 namespace {
