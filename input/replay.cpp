@@ -342,7 +342,7 @@ std::string recorded_end() {
 }
 
 // Compares the frame just completed with the recording; `halted` when a
-// hook or a stop signal ends the run after it.
+// hook ends the run after it (a stop signal is the user's, no departure).
 void check_frame(int frame, bool halted) {
     const std::string at = "frame " + std::to_string(frame) + " diverges: ";
     if (cur && cur->has_clock && (clock_overrun || clock_read != cur->clock.total))
@@ -438,7 +438,7 @@ bool setup_replay(const ReplaySetup &s, std::vector<std::string> &args, std::str
 // first), the frame hash is written or compared, the recorder writes it.
 void frame_end(int frame, bool limit) {
     completed = frame;
-    const bool halted = must_exit && !limit;
+    const bool halted = must_exit && !limit && !orvex_stop_signalled();
     stopped = limit || must_exit;
     if (mode == Mode::REPLAY) check_frame(frame, halted);
     std::string err;

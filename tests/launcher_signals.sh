@@ -33,4 +33,22 @@ for case in INT:130 TERM:143; do
     replayed=$?
     [ $replayed -eq 0 ] || fail "SIG$sig: replaying the recording: status $replayed"
     echo "SIG$sig: status $rc, $((size / 17)) lines, replayed"
+
+    # A replay stopped by the signal (between frames: the game waits for
+    # each frame's time) ends with the signal's status, not as a run that
+    # departed from its recording.
+    "$orvasm" "$src/paced_loop.oasm" -o "$work/main.dcb" || fail "assembling"
+    printf 'orvane-replay 1\nend 1000000000 stop\n' > "$work/long.replay"
+    "$orvane" --headless --replay "$work/long.replay" "$work" >"$work/log" 2>&1 &
+    pid=$!
+    for _ in $(seq 100); do grep -q "running" "$work/log" && break; sleep 0.05; done
+    sleep 0.2
+    kill -$sig $pid
+    for _ in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+    if kill -0 $pid 2>/dev/null; then kill -KILL $pid; fail "SIG$sig: the replay did not stop within 10 s"; fi
+    wait $pid
+    rc=$?
+    [ $rc -eq $want ] || fail "SIG$sig: replay stopped with status $rc, expected $want"
+    grep -q "diverges" "$work/log" && fail "SIG$sig: the stopped replay is reported as departing"
+    echo "SIG$sig: replay stopped with status $rc"
 done
