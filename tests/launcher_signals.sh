@@ -9,20 +9,28 @@ set -u
 orvasm=$1 orvane=$2 src=$3 work=$4
 fail() { echo "FAIL: $*"; [ -f "$work/log" ] && cat "$work/log"; exit 1; }
 
-for case in INT:130 TERM:143; do
-    sig=${case%%:*} want=${case##*:}
-    rm -rf "$work" && mkdir -p "$work"
-    "$orvasm" "$src/stop_writer.oasm" -o "$work/main.dcb" || fail "assembling"
-    "$orvane" --headless --record "$work/run.replay" "$work" >"$work/log" 2>&1 &
-    pid=$!
-    for _ in $(seq 100); do grep -q "writing" "$work/log" && break; sleep 0.05; done
-    grep -q "writing" "$work/log" || { kill -KILL $pid; fail "SIG$sig: the game did not start"; }
-    sleep 0.1
+# Starts orvane with ARGS, waits for the game to say READY, sends the
+# signal after PAUSE seconds and sets rc to the exit status.
+signal_run() {
+    local ready=$1 pause=$2
+    shift 2
+    "$orvane" "$@" >"$work/log" 2>&1 &
+    local pid=$!
+    for _ in $(seq 100); do grep -q "$ready" "$work/log" && break; sleep 0.05; done
+    grep -q "$ready" "$work/log" || { kill -KILL $pid; fail "SIG$sig: the game did not start"; }
+    sleep "$pause"
     kill -$sig $pid
     for _ in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
     if kill -0 $pid 2>/dev/null; then kill -KILL $pid; fail "SIG$sig: the game did not stop within 10 s"; fi
     wait $pid
     rc=$?
+}
+
+for case in INT:130 TERM:143; do
+    sig=${case%%:*} want=${case##*:}
+    rm -rf "$work" && mkdir -p "$work"
+    "$orvasm" "$src/stop_writer.oasm" -o "$work/main.dcb" || fail "assembling"
+    signal_run writing 0.1 --headless --record "$work/run.replay" "$work"
     [ $rc -eq $want ] || fail "SIG$sig: exit status $rc, expected $want"
     # Every line is "a complete line\r\n", 17 bytes: a cut buffer shows.
     size=$(stat -c %s "$work/out.txt" 2>/dev/null || echo 0)
@@ -39,15 +47,7 @@ for case in INT:130 TERM:143; do
     # departed from its recording.
     "$orvasm" "$src/paced_loop.oasm" -o "$work/main.dcb" || fail "assembling"
     printf 'orvane-replay 1\nend 1000000000 stop\n' > "$work/long.replay"
-    "$orvane" --headless --replay "$work/long.replay" "$work" >"$work/log" 2>&1 &
-    pid=$!
-    for _ in $(seq 100); do grep -q "running" "$work/log" && break; sleep 0.05; done
-    sleep 0.2
-    kill -$sig $pid
-    for _ in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
-    if kill -0 $pid 2>/dev/null; then kill -KILL $pid; fail "SIG$sig: the replay did not stop within 10 s"; fi
-    wait $pid
-    rc=$?
+    signal_run running 0.2 --headless --replay "$work/long.replay" "$work"
     [ $rc -eq $want ] || fail "SIG$sig: replay stopped with status $rc, expected $want"
     grep -q "diverges" "$work/log" && fail "SIG$sig: the stopped replay is reported as departing"
     echo "SIG$sig: replay stopped with status $rc"
