@@ -8,6 +8,7 @@
 
 #include "core/dcb.h"
 #include "core/fixed.h"
+#include "core/run_options.h"
 #include "core/string_pool.h"
 #include "core/sysproc.h"
 #include "core/vm_access.h"
@@ -41,6 +42,7 @@ void orvex_entry(int argc, char **argv) {
 void orvex_exit(int status) {
     for (int i = 0; i < module_finalize_count; i++)
         if (module_finalize_list[i]) module_finalize_list[i]();
+    if (run_options.output_failed && status == 0) status = 1;
     fflush(stdout);
     exit(status);
 }

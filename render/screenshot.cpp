@@ -62,10 +62,13 @@ void screenshot_write_pending(void) {
     if (shot.empty()) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "No frame was presented: screenshot %s not written",
                      run_options.screenshot);
+        run_options.output_failed = true;
         return;
     }
     if (screenshot_write_png(run_options.screenshot, shot.data(), shot_w, shot_h, shot_w * 4))
         SDL_Log("Screenshot written to %s", run_options.screenshot);
+    else
+        run_options.output_failed = true;
 }
 
 const uint32_t *screenshot_pixels(int *width, int *height) {
