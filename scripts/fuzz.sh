@@ -10,6 +10,9 @@ SECONDS_EACH="${1:-60}"
 ASAN_BUILD="${ORV_ASAN_BUILD_DIR:-$ROOT/build-asan}"
 OUT="$ROOT/fuzz-out"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# Complete allocation stacks, so that leak reports name every frame and the
+# suppressions (scripts/lsan.supp) can tell a system library's leak from ours.
+export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
 # target:corpus folder (under tests/fuzz)
 TARGETS=(dcb_fuzz:corpus asset_fuzz:asset_corpus font_fuzz:font_corpus sound_fuzz:sound_corpus
   debug_fuzz:debug_corpus lang_fuzz:lang_corpus)
