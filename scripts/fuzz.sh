@@ -7,6 +7,9 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 source "$ROOT/scripts/sanitize_env.sh"
 SECONDS_EACH="${1:-60}"
+# A fixed seed by default, so that a run explores the inputs an earlier run
+# on this code explored; FUZZ_SEED=N (0: a new one each run) looks elsewhere.
+SEED="${FUZZ_SEED:-1}"
 ASAN_BUILD="${ORV_ASAN_BUILD_DIR:-$ROOT/build-asan}"
 OUT="$ROOT/fuzz-out"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
@@ -22,7 +25,7 @@ run_target() {
   local work="$OUT/$name"
   rm -rf "$work" && mkdir -p "$work/corpus"
   cp -r "$corpus"/. "$work/corpus/"
-  if "$ASAN_BUILD/bin/$name" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
+  if "$ASAN_BUILD/bin/$name" -max_total_time="$SECONDS_EACH" -seed="$SEED" -timeout=10 -rss_limit_mb=2048 \
        -print_final_stats=1 -artifact_prefix="$work/" "$work/corpus" >"$work/log" 2>&1; then
     echo "$name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" | grep -o '[0-9]*$') runs, no crash"
   else
