@@ -126,7 +126,7 @@ TEST_F(RenderGl, SpriteSceneMatchesTheSoftwareRenderer) {
     SDL_FreeSurface(surface);
 
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-    DriverAllocations driver;
+    [[maybe_unused]] DriverAllocations driver;  // a scope guard: the GL driver's allocations are its own
     SDL_Renderer *gl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!gl) GTEST_SKIP() << "OpenGL through EGL is not available here: " << SDL_GetError();
     std::vector<uint32_t> got = draw_on(gl, true);
