@@ -27,7 +27,7 @@
 
 namespace {
 
-struct ClipSpec {
+struct ClipShape {
     int width = 64, height = 48;
     int frames = 50;
     int fps = 25;
@@ -46,8 +46,8 @@ struct Picture {
     }
 };
 
-void paint(Picture &p, const ClipSpec &spec, int frame) {
-    if (!spec.pattern) {
+void paint(Picture &p, const ClipShape &shape, int frame) {
+    if (!shape.pattern) {
         memset(p.y.data(), 16 + 4 * frame, p.y.size());
         memset(p.u.data(), 100, p.u.size());
         memset(p.v.data(), 160, p.v.size());
@@ -79,14 +79,14 @@ struct OggOut {
 struct VideoEncoder {
     th_enc_ctx *enc = nullptr;
     ogg_stream_state stream;
-    explicit VideoEncoder(const ClipSpec &spec) {
+    explicit VideoEncoder(const ClipShape &shape) {
         th_info info;
         th_info_init(&info);
-        info.frame_width = (uint32_t)(spec.width + 15) & ~15u;
-        info.frame_height = (uint32_t)(spec.height + 15) & ~15u;
-        info.pic_width = (uint32_t)spec.width;
-        info.pic_height = (uint32_t)spec.height;
-        info.fps_numerator = (uint32_t)spec.fps;
+        info.frame_width = (uint32_t)(shape.width + 15) & ~15u;
+        info.frame_height = (uint32_t)(shape.height + 15) & ~15u;
+        info.pic_width = (uint32_t)shape.width;
+        info.pic_height = (uint32_t)shape.height;
+        info.fps_numerator = (uint32_t)shape.fps;
         info.fps_denominator = 1;
         info.aspect_numerator = info.aspect_denominator = 1;
         info.pixel_fmt = TH_PF_420;
@@ -187,26 +187,26 @@ struct AudioEncoder {
 };
 
 // The whole clip; header_end receives the byte count of its header pages.
-std::vector<uint8_t> encode(const ClipSpec &spec, size_t *header_end = nullptr) {
+std::vector<uint8_t> encode(const ClipShape &shape, size_t *header_end = nullptr) {
     OggOut out;
-    VideoEncoder *video = spec.video ? new VideoEncoder(spec) : nullptr;
-    AudioEncoder *audio = spec.audio ? new AudioEncoder(spec.channels) : nullptr;
+    VideoEncoder *video = shape.video ? new VideoEncoder(shape) : nullptr;
+    AudioEncoder *audio = shape.audio ? new AudioEncoder(shape.channels) : nullptr;
     if (video) video->headers(out, true);
     if (audio) audio->headers(out, true);
     if (video) video->headers(out, false);
     if (audio) audio->headers(out, false);
     if (header_end) *header_end = out.bytes.size();
-    Picture picture(spec.width, spec.height);
-    const int fw = (spec.width + 15) & ~15, fh = (spec.height + 15) & ~15;
-    for (int i = 0; i < spec.frames; i++) {
-        const bool last = i + 1 == spec.frames;
+    Picture picture(shape.width, shape.height);
+    const int fw = (shape.width + 15) & ~15, fh = (shape.height + 15) & ~15;
+    for (int i = 0; i < shape.frames; i++) {
+        const bool last = i + 1 == shape.frames;
         if (audio) {
-            audio->tone_until((long)(i + 1) * AudioEncoder::RATE / spec.fps);
+            audio->tone_until((long)(i + 1) * AudioEncoder::RATE / shape.fps);
             if (last) audio->finish();
             out.pages(&audio->stream, true);   // a page per frame: interleaved by time
         }
         if (video) {
-            paint(picture, spec, i);
+            paint(picture, shape, i);
             video->frame(picture, fw, fh, last);
             out.pages(&video->stream, true);
         }
@@ -235,10 +235,10 @@ bool write_gzip(const std::string &path, const std::vector<uint8_t> &bytes) {
 }
 
 bool write_test_clips(const std::string &dir) {
-    ClipSpec spec;
+    ClipShape shape;
     size_t header_end = 0;
-    std::vector<uint8_t> clip = encode(spec, &header_end);
-    ClipSpec video_only = spec, audio_only = spec;
+    std::vector<uint8_t> clip = encode(shape, &header_end);
+    ClipShape video_only = shape, audio_only = shape;
     video_only.audio = false;
     audio_only.video = false;
     std::vector<uint8_t> garbage(clip.begin(), clip.begin() + (long)header_end);
@@ -259,9 +259,9 @@ bool write_test_clips(const std::string &dir) {
 
 int main(int argc, char **argv) {
     if (argc == 3 && strcmp(argv[1], "--bench") == 0) {
-        ClipSpec spec;
-        spec.width = 640, spec.height = 360, spec.frames = 250, spec.channels = 2, spec.pattern = true;
-        return write_file(argv[2], encode(spec)) ? 0 : 1;
+        ClipShape shape;
+        shape.width = 640, shape.height = 360, shape.frames = 250, shape.channels = 2, shape.pattern = true;
+        return write_file(argv[2], encode(shape)) ? 0 : 1;
     }
     if (argc != 2) {
         fprintf(stderr, "Usage: make_video_fixtures DIR | --bench FILE\n");
