@@ -10,6 +10,7 @@
 #include "graphics/bitmap.h"
 #include "graphics/grlib.h"
 #include "graphics/texture.h"
+#include "media/video_libraries.h"
 #include "render/video.h"
 
 VideoPlayback video;
@@ -158,6 +159,7 @@ uint32_t video_wait_limit() {
 
 int video_play(const char *path) {
     if (playing_video || !scr_initialized) return -1;
+    if (!video_libraries_available()) return refuse(path, SDL_GetError());
     THEORAPLAY_Decoder *d = THEORAPLAY_startDecodeFile(path, FRAMES_AHEAD, THEORAPLAY_VIDFMT_IYUV);
     if (!d) {
         LOG_ERROR("Failed to start decoding '%s'!\n", path);
