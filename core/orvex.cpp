@@ -1,6 +1,8 @@
 // Run-time entry and exit (see orvex.h).
 #include "core/orvex.h"
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,9 +41,20 @@ void orvex_entry(int argc, char **argv) {
     orvex_catch_stop_signals();
 }
 
+// A screenshot asked for is written by the screen when it closes; a program
+// that never opened one (it imports no video module) gets none.
+static void check_screenshot_settled() {
+    if (!run_options.screenshot || run_options.screenshot_settled) return;
+    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
+                 "The program has no screen (it imports no video module): screenshot %s not written",
+                 run_options.screenshot);
+    run_options.output_failed = true;
+}
+
 void orvex_exit(int status) {
     for (int i = 0; i < module_finalize_count; i++)
         if (module_finalize_list[i]) module_finalize_list[i]();
+    check_screenshot_settled();
     if (run_options.output_failed && status == 0) status = 1;
     fflush(stdout);
     exit(status);

@@ -12,6 +12,7 @@ struct RunOptions {
     bool synchronous_loads = false;    // background loads finish before bgload returns
     bool output_failed = false;        // an output asked for on the command line was not written:
                                        // a run that would end with status 0 ends with 1
+    bool screenshot_settled = false;   // the screen wrote the screenshot or logged why not
     // Called after the handler hooks of every frame (the first, which runs
     // before any instance, included) with the number of such frames so far;
     // `limit` when the frame limit ends the run now. must_exit is set when a

@@ -59,6 +59,7 @@ bool screenshot_write_png(const char *path, const uint32_t *pixels, int width, i
 void screenshot_write_pending(void) {
     if (!run_options.screenshot || written) return;
     written = true;
+    run_options.screenshot_settled = true;
     if (shot.empty()) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "No frame was presented: screenshot %s not written",
                      run_options.screenshot);
@@ -81,4 +82,5 @@ void screenshot_reset(void) {
     shot.clear();
     shot_w = shot_h = 0;
     written = false;
+    run_options.screenshot_settled = false;
 }
