@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,6 +47,18 @@ void gr_asset_open_error(const char *what, const char *path) {
     char tried[FILE_PATH_MAX] = "";
     if (path && *path) file_explain(path, tried, sizeof tried, &why);
     SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s '%s': %s (tried %s)\n", what, path ? path : "", why, tried);
+}
+
+const char *gr_asset_truncated(char (&why)[ASSET_WHY_SIZE], const char *part, FileHandle *f, int64_t start,
+                               int64_t needed) {
+    const int64_t size = file_size(f);
+    if (needed > 0)
+        snprintf(why, sizeof why, "truncated %s: needs %lld bytes at offset %lld, the file has %lld", part,
+                 (long long)needed, (long long)start, (long long)std::max<int64_t>(size - start, 0));
+    else
+        snprintf(why, sizeof why, "truncated %s from offset %lld: the file ends at offset %lld", part,
+                 (long long)start, (long long)size);
+    return why;
 }
 
 void gr_asset_set_name(Graph *g, const char field[ASSET_NAME_SIZE]) {

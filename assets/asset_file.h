@@ -40,6 +40,16 @@ void gr_asset_error(const char *what, const char *path, const char *why);
 // ("not found", "permission denied" ...) found by the file layer.
 void gr_asset_open_error(const char *what, const char *path);
 
+// Room for a reason made by gr_asset_truncated.
+constexpr int ASSET_WHY_SIZE = 128;
+// Writes into `why` the reason for a part of a file that ends too early and
+// answers `why`: "truncated <part>: needs <needed> bytes at offset <start>,
+// the file has <n>" (n: the bytes from `start` to the end), or, for a part
+// of unknown length (`needed` 0), "truncated <part> from offset <start>: the
+// file ends at offset <size>".
+const char *gr_asset_truncated(char (&why)[ASSET_WHY_SIZE], const char *part, FileHandle *f, int64_t start,
+                               int64_t needed);
+
 // Copies a 32-byte name field into the graph's name (at most 31 characters).
 void gr_asset_set_name(Graph *g, const char field[ASSET_NAME_SIZE]);
 // The graph's name as a zero-filled 32-byte field (no terminator at 32).

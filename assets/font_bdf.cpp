@@ -126,7 +126,11 @@ int gr_load_bdf(const char *path) {
             bitmap_add_cpoint(g, 0, 0);
             if ((int)g->width > f->maxwidth) f->maxwidth = (int)g->width;
             if ((int)g->height > f->maxheight) f->maxheight = (int)g->height;
-            if (!read_bitmap(fp, g, buf)) return fail(fp, id, path, "truncated glyph");
+            const int64_t start = file_pos(fp);
+            if (!read_bitmap(fp, g, buf)) {
+                char why[ASSET_WHY_SIZE];
+                return fail(fp, id, path, gr_asset_truncated(why, "glyph", fp, start, 0));
+            }
             g->texture_stale = 1;
         }
     }

@@ -88,16 +88,20 @@ int gr_font_load(const char *path) {
     if (fnx && bpp != 1 && bpp != 8 && bpp != 16 && bpp != 32 && bpp != 0)
         return fail(fp, nullptr, path, "unsupported depth");
     Palette *pal = nullptr;
+    char why[ASSET_WHY_SIZE];
     if (header[7] == 0 || header[7] == 8) {
         pal = gr_read_pal_with_gamma(fp);
-        if (!pal) return fail(fp, nullptr, path, "truncated palette");
+        if (!pal) return fail(fp, nullptr, path, gr_asset_truncated(why, "palette", fp, 8, ASSET_PALETTE_SIZE));
     }
     if (bpp == 0) bpp = 8;
     int32_t charset = 0;
     static_assert(sizeof(GlyphEntry) == 28);
     std::vector<GlyphEntry> e(256);
+    const int64_t table_start = file_pos(fp);
     if (file_readSint32(fp, &charset) < 4 || !read_entries(fp, fnx, e.data()))
-        return fail(fp, pal, path, "truncated glyph table");
+        return fail(fp, pal, path,
+                    gr_asset_truncated(why, "glyph table", fp, table_start,
+                                       4 + 256 * 4 * (fnx ? FNX_ENTRY_WORDS : FNT_ENTRY_WORDS)));
     if (!entries_plausible(e.data(), bpp, file_size(fp)))
         return fail(fp, pal, path, "damaged glyph table");
     int id = fnx ? font_new_pending(charset, bpp, FONT_BITMAP) : font_new_pending(CHARSET_CP850, 8, FONT_BITMAP);

@@ -49,6 +49,7 @@ struct FpgLoad {
     int library;
     const char *why;
     int64_t file_bytes;   // measured once: sizing a gzip file decompresses it
+    char why_text[ASSET_WHY_SIZE];   // room for a why naming offsets
 
     int64_t remaining() const { return file_bytes - file_pos(f); }
 };
@@ -77,8 +78,12 @@ Graph *read_graph(FpgLoad &l, const RecordHeader &h) {
     l.why = "no memory for a graph";
     if (!g) return nullptr;
     gr_asset_set_name(g, h.name);
-    l.why = "truncated graph";
-    if (!read_points(l, g, h.points) || !gr_asset_read_rows(l.f, g, true)) return bitmap_destroy(g), nullptr;
+    const int64_t start = file_pos(l.f);
+    if (!read_points(l, g, h.points) || !gr_asset_read_rows(l.f, g, true)) {
+        const int64_t bytes = 4 * (int64_t)h.points + (int64_t)g->row_bytes * g->height;
+        l.why = gr_asset_truncated(l.why_text, "graph", l.f, start, bytes);
+        return bitmap_destroy(g), nullptr;
+    }
     g->modified = GRAPH_PIXELS_WRITTEN;
     if (l.depth >= 16) g->texture_stale = 1;
     if (l.depth == 8) gr_asset_attach_palette(g, l.palette);
@@ -108,9 +113,11 @@ bool read_fpg(FpgLoad &l) {
     l.depth = gr_asset_match(sig, FPG_SIGNATURES);
     if (!l.depth) return false;
     if (l.depth == 8) {
-        l.why = "truncated palette";
         l.palette = gr_read_pal_with_gamma(l.f);
-        if (!l.palette) return false;
+        if (!l.palette) {
+            l.why = gr_asset_truncated(l.why_text, "palette", l.f, ASSET_SIGNATURE_SIZE, ASSET_PALETTE_SIZE);
+            return false;
+        }
     }
     return read_records(l);
 }
@@ -162,7 +169,7 @@ int gr_load_fpg(const char *path) {
         gr_asset_open_error("Could not load FPG", path);
         return -1;
     }
-    FpgLoad l = {f, path, 0, nullptr, grlib_new(), nullptr, file_size(f)};
+    FpgLoad l = {f, path, 0, nullptr, grlib_new(), nullptr, file_size(f), {}};
     if (l.library < 0) {
         file_close(f);
         return -1;

@@ -17,6 +17,7 @@ namespace {
 
 const AssetSignature MAP_SIGNATURES[] = {{"m32", 32}, {"m16", 16}, {"map", 8}, {"m01", 1}, {nullptr, 0}};
 constexpr int MAP_SIZE_MAX = 0xffff;
+constexpr int MAP_HEADER_BYTES = 2 + 2 + 4 + ASSET_NAME_SIZE;   // after the signature
 
 struct MapHeader {
     uint16_t width, height;
@@ -53,18 +54,20 @@ bool read_points(FileHandle *f, Graph *g) {
     return true;
 }
 
-// The graph of an open MAP file, or none (the reason in *why).
-Graph *read_map(FileHandle *f, const char **why) {
+// The graph of an open MAP file, or none (the reason in *why, which may
+// point into `text`).
+Graph *read_map(FileHandle *f, const char **why, char (&text)[ASSET_WHY_SIZE]) {
     uint8_t sig[ASSET_SIGNATURE_SIZE];
     MapHeader h;
     *why = "not a MAP file";
     if (file_read(f, sig, sizeof sig) != (int)sizeof sig) return nullptr;
     const int depth = gr_asset_match(sig, MAP_SIGNATURES);
     if (!depth) return nullptr;
-    *why = "truncated header";
     if (file_readUint16(f, &h.width) != 2 || file_readUint16(f, &h.height) != 2 ||
-        file_readSint32(f, &h.code) != 4 || file_read(f, h.name, sizeof h.name) != (int)sizeof h.name)
+        file_readSint32(f, &h.code) != 4 || file_read(f, h.name, sizeof h.name) != (int)sizeof h.name) {
+        *why = gr_asset_truncated(text, "header", f, ASSET_SIGNATURE_SIZE, MAP_HEADER_BYTES);
         return nullptr;
+    }
     *why = "bad size";
     const int64_t header_after = (depth == 8 ? ASSET_PALETTE_SIZE : 0) + 2;
     if (gr_asset_remaining(f) < header_after + gr_asset_min_row_bytes(h.width, h.height, depth)) return nullptr;
@@ -79,8 +82,11 @@ Graph *read_map(FileHandle *f, const char **why) {
     }
     *why = "bad control points";
     if (!read_points(f, g)) return bitmap_destroy(g), nullptr;
-    *why = "truncated pixels";
-    if (!gr_asset_read_rows(f, g, false)) return bitmap_destroy(g), nullptr;
+    const int64_t rows_start = file_pos(f);
+    if (!gr_asset_read_rows(f, g, false)) {
+        *why = gr_asset_truncated(text, "pixels", f, rows_start, (int64_t)g->row_bytes * g->height);
+        return bitmap_destroy(g), nullptr;
+    }
     g->texture_stale = 1;
     g->modified = GRAPH_UNCHANGED;
     bitmap_analyze(g);
@@ -114,7 +120,8 @@ int gr_load_map(const char *path) {
         return 0;
     }
     const char *why;
-    Graph *g = read_map(f, &why);
+    char why_text[ASSET_WHY_SIZE];
+    Graph *g = read_map(f, &why, why_text);
     file_close(f);
     if (!g) {
         gr_asset_error("Could not load MAP", path, why);

@@ -71,10 +71,14 @@ void read_palette(ByteReader &in, Graph *g) {
     gr_asset_offer_system_palette(p);
 }
 
-Graph *read_pcx(FileHandle *f, const char **why) {
+// The image of an open PCX file, or none (the reason in *why, which may
+// point into `text`).
+Graph *read_pcx(FileHandle *f, const char **why, char (&text)[ASSET_WHY_SIZE]) {
     uint8_t h[PCX_HEADER_SIZE];
-    *why = "truncated header";
-    if (file_read(f, h, sizeof h) != (int)sizeof h) return nullptr;
+    if (file_read(f, h, sizeof h) != (int)sizeof h) {
+        *why = gr_asset_truncated(text, "header", f, 0, PCX_HEADER_SIZE);
+        return nullptr;
+    }
     const int width = s16(h + 8) - s16(h + 4) + 1, height = s16(h + 10) - s16(h + 6) + 1;
     const int bytes_per_line = s16(h + 66);
     *why = "only 8-bit single-plane images are supported";
@@ -86,8 +90,10 @@ Graph *read_pcx(FileHandle *f, const char **why) {
     Graph *g = bitmap_new(0, width, height, 8);
     if (!g) return nullptr;
     ByteReader in = {f, {}, 0, 0};
-    *why = "truncated pixels";
-    if (!decode(in, g, bytes_per_line)) return bitmap_destroy(g), nullptr;
+    if (!decode(in, g, bytes_per_line)) {
+        *why = gr_asset_truncated(text, "pixels", f, PCX_HEADER_SIZE, 0);
+        return bitmap_destroy(g), nullptr;
+    }
     read_palette(in, g);
     return g;
 }
@@ -101,7 +107,8 @@ Graph *gr_read_pcx(const char *path) {
         return nullptr;
     }
     const char *why;
-    Graph *g = read_pcx(f, &why);
+    char why_text[ASSET_WHY_SIZE];
+    Graph *g = read_pcx(f, &why, why_text);
     file_close(f);
     if (!g) {
         gr_asset_error("Could not load PCX", path, why);

@@ -32,11 +32,14 @@ struct PngRead {
     uint8_t *buffer;       // the whole decoded image, for 16-bit graphs
     png_bytep *rows;
     const char *why;       // set for damaged files worth a log line
+    char why_text[ASSET_WHY_SIZE];   // room for a why naming offsets
 };
 
 void read_callback(png_structp png, png_bytep data, png_size_t length) {
     PngRead *r = (PngRead *)png_get_io_ptr(png);
-    if (file_read(r->f, data, (int)length) != (int)length) png_error(png, "truncated file");
+    const int64_t start = file_pos(r->f);
+    if (file_read(r->f, data, (int)length) != (int)length)
+        png_error(png, gr_asset_truncated(r->why_text, "file", r->f, start, (int64_t)length));
 }
 
 void error_callback(png_structp png, png_const_charp message) {
@@ -149,7 +152,7 @@ Graph *gr_read_png(const char *path) {
         gr_asset_open_error("Could not load PNG", path);
         return nullptr;
     }
-    PngRead r = {f, path, file_size(f), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    PngRead r = {f, path, file_size(f), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, error_callback, warning_callback);
     if (r.png) r.info = png_create_info_struct(r.png);
     bool ok = false;
