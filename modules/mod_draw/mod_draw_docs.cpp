@@ -50,11 +50,11 @@ extern const FunctionDoc mod_draw_function_docs[] = {
      "the colour of a pixel of the background",
      "0 outside it"},
     {"MAP_GET_PIXEL", "IIII", "file, graph, x, y",
-     "the pixel, or -1 when the graph does not exist",
-     "the pixel, or -1 when the graph does not exist"},
+     "the colour of the graph's pixel at (x, y)",
+     "-1 when the graph does not exist"},
     {"MAP_PUT_PIXEL", "IIIII", "file, graph, x, y, colour",
-     "1, or 0 when the graph does not exist",
-     "1, or 0 when the graph does not exist"},
+     "sets the graph's pixel at (x, y); a pixel outside the graph is skipped; 1",
+     "0 when the graph does not exist"},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -5,8 +5,8 @@ extern const char mod_regex_summary[] = "regular expressions: search, split, joi
 
 extern const FunctionDoc mod_regex_function_docs[] = {
     {"REGEX", "SS", "pattern, text",
-     "the position of the first match, or -1",
-     "the position of the first match, or -1"},
+     "the position of the first match (case-insensitive); the matches fill regex_reg",
+     "-1 when nothing matches or the pattern does not compile (regex_reg is then left alone)"},
     {"REGEX_REPLACE", "SSS", "pattern, text, replacement",
      "the text with matches replaced",
      ""},

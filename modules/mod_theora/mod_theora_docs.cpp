@@ -5,8 +5,8 @@ extern const char mod_theora_summary[] = "Ogg Theora video playback";
 
 extern const FunctionDoc mod_theora_function_docs[] = {
     {"VIDEO_PLAY", "S", "path",
-     "code of the graph showing the video, or -1",
-     "code of the graph showing the video, or -1"},
+     "starts playing the Ogg Theora video; the code of the graph showing it",
+     "-1 while a video plays, before a video mode, for a file that is no Theora video with Vorbis sound or gives no first picture in time, or without OpenAL (failures after opening the file are logged)"},
     {"VIDEO_STOP", "", "",
      "0",
      ""},
@@ -17,8 +17,8 @@ extern const FunctionDoc mod_theora_function_docs[] = {
      "1 while a video plays",
      ""},
     {"VIDEO_SET_VOLUME", "I", "0...255",
-     "0, or -1 on an OpenAL error",
-     "0, or -1 on an OpenAL error"},
+     "sets the video's sound volume (255 full, 0 silent); 0",
+     "-1 on an OpenAL error (logged)"},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
