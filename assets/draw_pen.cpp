@@ -17,8 +17,6 @@ uint32_t drawing_stipple = 0xFFFFFFFFu;
 
 namespace {
 
-constexpr uint32_t GI_OPACITY_ANALYSED = 0x40000000u;   // info bit 30
-
 template <class T>
 T *row(const DrawPen &p, int y) {
     return (T *)((uint8_t *)p.graph->data + (size_t)y * p.graph->pitch);

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint32_t GI_OPACITY_ANALYSED = 0x40000000u;   // info bit 30: opacity analysed
-
 // The address of pixel (x, y), or none outside the graph / without pixels.
 uint8_t *row_of(Graph *&g, int x, int y) {
     if (!g) g = scrbitmap;

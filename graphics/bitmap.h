@@ -29,6 +29,7 @@ struct TexturePiece {
 enum { GRAPH_UNCHANGED = 0, GRAPH_CHANGED = 1, GRAPH_PIXELS_WRITTEN = 2 };
 // Graph::info bits.
 constexpr uint32_t GI_NOCOLORKEY = 0x1;         // opaque: no transparent (zero) pixel
+constexpr uint32_t GI_OPACITY_ANALYSED = 0x40000000u;  // opacity known; cleared whenever pixels change
 constexpr uint32_t GI_EXTERNAL_DATA = 0x80000000u;  // pixel buffer not freed with the graph
 
 struct Graph {

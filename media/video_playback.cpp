@@ -21,7 +21,6 @@ namespace {
 constexpr int FRAMES_AHEAD = 30;
 constexpr uint32_t DEFAULT_WAIT_MS = 5000;
 constexpr uint32_t POLL_MS = 10;
-constexpr uint32_t GI_OPACITY_ANALYSED = 0x40000000u;   // Graph::info bit 30
 
 uint32_t shown_ms;
 int graph_code;   // the playback graph's code, kept apart: the graph may be gone
