@@ -6,8 +6,12 @@
 // search list. Guarantees: a failed open returns null, leaves no stream open
 // and leaves opened_files unchanged; paths longer than FILE_PATH_MAX - 1
 // characters are refused; opened_files is updated atomically because
-// background loaders open files too.
+// background loaders open files too. Opening never waits for another
+// process: a FIFO opens at once (see open_fifo).
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -20,7 +24,10 @@
 
 int opened_files = 0;
 
-static bool is_gzip_file(const char *path) {
+// Only a regular file is sniffed: the bytes of a FIFO or a device could be
+// read only once, or the read would wait for them.
+static bool is_gzip_file(const char *path, bool regular) {
+    if (!regular) return false;
     FILE *fp = fopen(path, "rb");
     if (!fp) return false;
     unsigned char magic[2];
@@ -29,10 +36,35 @@ static bool is_gzip_file(const char *path) {
     return gzip;
 }
 
+// A FIFO as a plain stdio stream, opened without waiting for the other end:
+// a reader without a writer reads the end of the file at once, a writer
+// without a reader fails. Transfers then block as on any pipe.
+static bool open_fifo(FileHandle *f, const char *path, const char *plain_mode) {
+    const int access = strchr(plain_mode, '+') ? O_RDWR
+                       : strchr(plain_mode, 'r') ? O_RDONLY
+                                                 : O_WRONLY | (strchr(plain_mode, 'a') ? O_APPEND : 0);
+    const int fd = open(path, access | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    FILE *fp = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? fdopen(fd, plain_mode) : nullptr;
+    if (!fp) {
+        close(fd);
+        return false;
+    }
+    f->fp = fp;
+    f->kind = FK_PLAIN;
+    f->eof = 0;
+    return true;
+}
+
 // Opens one concrete path as gzip, SDL stream or stdio file. `mode` is the
-// caller's mode; `plain_mode` the same without its '0's.
+// caller's mode; `plain_mode` the same without its '0's. A FIFO is never
+// gzip.
 static bool open_kind(FileHandle *f, const char *path, const char *mode, const char *plain_mode) {
-    if (!strchr(mode, '0') && (!strchr(mode, 'r') || is_gzip_file(path))) {
+    struct stat st;
+    const bool exists = stat(path, &st) == 0;
+    if (exists && S_ISFIFO(st.st_mode)) return open_fifo(f, path, plain_mode);
+    const bool regular = exists && S_ISREG(st.st_mode);
+    if (!strchr(mode, '0') && (!strchr(mode, 'r') || is_gzip_file(path, regular))) {
         if ((f->gz = gzopen(path, mode))) {
             f->kind = FK_GZIP;
             return true;

@@ -1,5 +1,6 @@
 // The file layer on disk: kinds and round trips, path search, limits, the
-// search list, fixed-width transfers, the alias and the SDL_RWops adapter.
+// search list, fixed-width transfers, the alias, the SDL_RWops adapter and
+// FIFOs.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -58,6 +59,30 @@ protected:
 };
 
 const std::string text = "Orvane file layer round trip\nsecond line\n";
+
+// Opening a FIFO never waits for the other end (ctest's TIMEOUT bounds a
+// regression): a lone reader reads nothing, a lone writer is refused, and
+// with both ends open the bytes pass through uncompressed.
+TEST_F(FileLayer, FifosOpenWithoutWaitingAndAreNeverGzip) {
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    for (const char *mode : {"rb", "rb0", "r"}) {
+        FileHandle *lone = file_open("pipe", mode);
+        ASSERT_NE(lone, nullptr) << mode;
+        EXPECT_EQ(read_all(lone), "") << mode;
+        file_close(lone);
+    }
+    EXPECT_TRUE(file_exists("pipe"));
+    EXPECT_EQ(file_open("pipe", "wb"), nullptr);
+    FileHandle *reader = file_open("pipe", "rb");
+    ASSERT_NE(reader, nullptr);
+    FileHandle *writer = file_open("pipe", "wb");
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->kind, FK_PLAIN);
+    EXPECT_EQ(file_write(writer, text.data(), (int)text.size()), (int)text.size());
+    file_close(writer);
+    EXPECT_EQ(read_all(reader), text);
+    file_close(reader);
+}
 
 TEST_F(FileLayer, WriteModesChooseCompression) {
     struct Case { const char *write_mode, *read_mode; int write_kind, read_kind; bool gzip; } cases[] = {
