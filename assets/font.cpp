@@ -19,6 +19,7 @@
 #include "graphics/grlib.h"
 #include "graphics/pixel_format.h"
 #include "graphics/texture.h"
+#include "graphics/texture_atlas.h"
 
 // The system font's bytes, linked into the library from assets/font_system.ttf
 // (found through the source root on the include path).
@@ -47,6 +48,7 @@ int gr_font_new(int charset, int bpp, int type) {
     f->type = type & 0xff;
     f->bpp = bpp & 0xff;
     f->charset = charset;
+    f->atlas_group = gr_atlas_new_group();
     RegistryLock lock;
     if (font_count >= FONT_MAX_COUNT) {
         free(f);
@@ -186,6 +188,7 @@ int gr_font_newfrombitmap(Graph *graph, int charset, int width, int height,
                 for (int x = t; x < width; x++) px_set(g, x - t, y, px_get(graph, cx + x, cy + y));
             FontGlyph &gl = f->glyph[code];
             gl.bitmap = g;
+            bitmap_set_atlas_group(g, f->atlas_group);
             gl.xoffset = gl.yoffset = 0;
             if (options == NFB_FIXEDWIDTH) {
                 gl.xadvance = width + 1;

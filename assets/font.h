@@ -42,6 +42,7 @@ struct Font {
     // only; dropped whenever the glyph's graph changes.
     Graph *tinted[256];
     uint32_t tinted_colour[256];
+    uint32_t atlas_group;          // the glyphs' drawing graphs share textures (texture_atlas.h)
 };
 
 extern Font *fonts[FONT_SLOTS];

@@ -18,6 +18,7 @@
 #include "graphics/bitmap.h"
 #include "graphics/palette.h"
 #include "graphics/pixel_format.h"
+#include "graphics/texture_atlas.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ int gr_font_load(const char *path) {
         for (uint32_t y = 0; y < g->height; y++)
             if (file_read(fp, (uint8_t *)g->data + (size_t)y * g->pitch, g->row_bytes) < g->row_bytes) break;
         g->texture_stale = 1;
+        bitmap_set_atlas_group(g, f->atlas_group);
         gl.bitmap = g;
     }
     font_fix_space_advance(f);

@@ -15,6 +15,7 @@
 #include "graphics/grlib.h"
 #include "graphics/palette.h"
 #include "graphics/pixel_format.h"
+#include "graphics/texture_atlas.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ struct FpgLoad {
     const char *why;
     int64_t file_bytes;   // measured once: sizing a gzip file decompresses it
     char why_text[ASSET_WHY_SIZE];   // room for a why naming offsets
+    uint32_t atlas_group = gr_atlas_new_group();   // the file's graphs share textures
 
     int64_t remaining() const { return file_bytes - file_pos(f); }
 };
@@ -86,6 +88,7 @@ Graph *read_graph(FpgLoad &l, const RecordHeader &h) {
     }
     g->modified = GRAPH_PIXELS_WRITTEN;
     if (l.depth >= 16) g->texture_stale = 1;
+    bitmap_set_atlas_group(g, l.atlas_group);
     if (l.depth == 8) gr_asset_attach_palette(g, l.palette);
     return g;
 }

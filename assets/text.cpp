@@ -24,6 +24,7 @@
 #include "graphics/grlib.h"
 #include "graphics/palette.h"
 #include "graphics/pixel_format.h"
+#include "graphics/texture_atlas.h"
 #include "core/sysproc.h"
 #include "core/fixup.h"
 
@@ -121,6 +122,7 @@ Graph *glyph_copy(Font *f, int i, bool coverage, bool *temporary) {
     if (!cached) {
         cached = new_argb(glyph);
         if (!cached) return nullptr;
+        bitmap_set_atlas_group(cached, f->atlas_group);
     } else if (f->tinted_colour[i] == pixel_color32) {
         return cached;
     }

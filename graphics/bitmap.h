@@ -12,6 +12,7 @@
 struct PixelFormat;
 struct BlendTable;
 struct SDL_Texture;
+struct AtlasPage;
 
 struct ControlPoint {
     int16_t x, y;   // both 0x7fff: undefined
@@ -49,6 +50,9 @@ struct Graph {
     ControlPoint *cpoints;
     BlendTable *blend_table; // used for software drawing; not owned
     uint32_t texture_generation;  // renderer the textures belong to (see texture.h)
+    uint32_t atlas_group;    // graphs that may share textures (texture_atlas.h); 0: none
+    AtlasPage *atlas_page;   // the shared page `texture` is, or none
+    int32_t atlas_x, atlas_y;  // top-left of the pixels in that page
 };
 
 // New graph with its own uncleared buffer (pitch: row_bytes rounded up to 4).

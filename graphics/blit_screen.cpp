@@ -17,6 +17,7 @@
 #include "graphics/region.h"
 #include "graphics/screen_batch.h"
 #include "graphics/texture.h"
+#include "graphics/texture_atlas.h"
 
 namespace {
 
@@ -60,18 +61,38 @@ int flips_for(int flags) {
     return flip;
 }
 
-// One copy of a whole texture onto `rect`, turned `angle` degrees clockwise
-// about `centre` (relative to the rectangle; none: no turn).
-void copy_texture(SDL_Renderer *r, SDL_Texture *t, int flags, SDL_Color mod, const SDL_Rect &rect, double angle,
+// The part of a texture a copy reads: all of it, or a graph's rectangle in
+// an atlas page.
+struct Source {
+    SDL_Texture *texture;
+    const SDL_Rect *rect = nullptr;   // none: the whole texture
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
+// The source of a graph's main texture.
+Source main_source(const Graph *g, SDL_Rect *rect) {
+    Source s{g->texture};
+    int side;
+    if (!gr_atlas_source(g, rect, &side)) return s;
+    s.rect = rect;
+    s.u0 = (float)rect->x / side, s.u1 = (float)(rect->x + rect->w) / side;
+    s.v0 = (float)rect->y / side, s.v1 = (float)(rect->y + rect->h) / side;
+    return s;
+}
+
+// One copy of a source onto `rect`, turned `angle` degrees clockwise about
+// `centre` (relative to the rectangle; none: no turn).
+void copy_texture(SDL_Renderer *r, const Source &src, int flags, SDL_Color mod, const SDL_Rect &rect, double angle,
                   const SDL_Point *centre, int flip) {
     if (!gr_batch_geometry()) {
+        SDL_Texture *t = src.texture;
         SDL_SetTextureBlendMode(t, blend_mode_for(flags));
         SDL_SetTextureAlphaMod(t, mod.a);
         SDL_SetTextureColorMod(t, mod.r, mod.g, mod.b);
-        SDL_RenderCopyEx(r, t, nullptr, &rect, angle, centre, (SDL_RendererFlip)flip);
+        SDL_RenderCopyEx(r, t, src.rect, &rect, angle, centre, (SDL_RendererFlip)flip);
         return;
     }
-    float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+    float u0 = src.u0, u1 = src.u1, v0 = src.v0, v1 = src.v1;
     if (flip & SDL_FLIP_HORIZONTAL) std::swap(u0, u1);
     if (flip & SDL_FLIP_VERTICAL) std::swap(v0, v1);
     const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
@@ -88,7 +109,7 @@ void copy_texture(SDL_Renderer *r, SDL_Texture *t, int flags, SDL_Color mod, con
         const float dx[4] = {-cx, w - cx, w - cx, -cx}, dy[4] = {-cy, -cy, h - cy, h - cy};
         for (int i = 0; i < 4; i++) pos[i] = {ox + dx[i] * c - dy[i] * s, oy + dx[i] * s + dy[i] * c};
     }
-    gr_batch_quad(r, t, blend_mode_for(flags), mod, pos, uv);
+    gr_batch_quad(r, src.texture, blend_mode_for(flags), mod, pos, uv);
 }
 
 void mark_screen_drawn(Graph *dest) {
@@ -145,12 +166,13 @@ void blit_screen(Graph *dest, const Region *clip, int x, int y, int flags, int m
     int flip = flips_for(flags);
     SDL_Color mod = modulation(flags, modr, modg, modb);
     gr_batch_clip(renderer, clip_rect(renderer, clip));
-    copy_texture(renderer, graph->texture, flags, mod, rect, 0.0, nullptr, flip);
+    SDL_Rect atlas_rect;
+    copy_texture(renderer, main_source(graph, &atlas_rect), flags, mod, rect, 0.0, nullptr, flip);
     for (TexturePiece *p = graph->pieces; p; p = p->next) {
         if (!p->texture) continue;
         SDL_Rect pr = {to_int((double)x - cx + p->x), to_int((double)y - cy + p->y), 0, 0};
         SDL_QueryTexture(p->texture, nullptr, nullptr, &pr.w, &pr.h);
-        copy_texture(renderer, p->texture, flags, mod, pr, 0.0, nullptr, flip);
+        copy_texture(renderer, Source{p->texture}, flags, mod, pr, 0.0, nullptr, flip);
     }
     mark_screen_drawn(dest);
 }
@@ -169,7 +191,8 @@ void blit_screen_rotated(Graph *dest, const Region *clip, int x, int y, int flag
     } else {
         SDL_Rect rect = {to_int(c.x), to_int(c.y), to_int(c.w), to_int(c.h)};
         SDL_Point centre = {to_int(c.cx), to_int(c.cy)};
-        copy_texture(renderer, graph->texture, flags, mod, rect, c.angle, &centre, c.flip);
+        SDL_Rect atlas_rect;
+        copy_texture(renderer, main_source(graph, &atlas_rect), flags, mod, rect, c.angle, &centre, c.flip);
     }
     if (graph->pieces) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "WARNING: GRAPH %d is larger than supported by your graphics card.\n",

@@ -19,6 +19,7 @@ struct Batch {
 };
 
 Batch batch;
+uint64_t geometry_calls;
 
 }  // namespace
 
@@ -61,12 +62,17 @@ void gr_batch_quad(SDL_Renderer *renderer, SDL_Texture *texture, SDL_BlendMode m
 void gr_batch_flush() {
     if (batch.indices.empty()) return;
     SDL_SetTextureBlendMode(batch.texture, batch.mode);
+    geometry_calls++;
     if (SDL_RenderGeometry(batch.renderer, batch.texture, batch.vertices.data(), (int)batch.vertices.size(),
                            batch.indices.data(), (int)batch.indices.size()) != 0)
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not draw on the screen (%s)", SDL_GetError());
     batch.vertices.clear();
     batch.indices.clear();
 }
+
+uint64_t gr_batch_calls() { return geometry_calls; }
+
+SDL_Texture *gr_batch_texture() { return batch.indices.empty() ? nullptr : batch.texture; }
 
 void gr_batch_end() {
     gr_batch_flush();

@@ -30,6 +30,10 @@ void gr_batch_quad(SDL_Renderer *renderer, SDL_Texture *texture, SDL_BlendMode m
                    const SDL_FPoint pos[4], const SDL_FPoint uv[4]);
 // Draws the gathered quads.
 void gr_batch_flush();
+// The texture the gathered quads read; none when nothing is gathered.
+SDL_Texture *gr_batch_texture();
+// Geometry calls made so far (each draws one run of gathered quads).
+uint64_t gr_batch_calls();
 // Draws the gathered quads and removes the clip: the renderer is left as
 // it was before the first batched draw.
 void gr_batch_end();

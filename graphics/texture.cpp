@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
 #include "graphics/bitmap.h"
 #include "graphics/pixel_format.h"
 #include "graphics/screen_batch.h"
+#include "graphics/texture_atlas.h"
 
 static SDL_Renderer *tex_renderer;
 static int tex_max_w, tex_max_h;
@@ -49,10 +51,12 @@ void gr_texture_flush() {
     for (SDL_Texture *t : dead) SDL_DestroyTexture(t);
 }
 
-static void texture_release(SDL_Texture *t, bool current) {
-    if (!t || !current) return;
+uint32_t gr_texture_generation() { return tex_generation; }
+
+void gr_texture_release(SDL_Texture *t, uint32_t generation) {
+    if (!t || generation != tex_generation) return;
     if (gr_texture_usable()) {
-        gr_batch_flush();
+        if (gr_batch_texture() == t) gr_batch_flush();
         SDL_DestroyTexture(t);
     } else {
         std::lock_guard<std::mutex> lock(deferred_mutex);
@@ -61,12 +65,15 @@ static void texture_release(SDL_Texture *t, bool current) {
 }
 
 void bitmap_destroy_textures(Graph *g) {
-    bool current = g->texture_generation == tex_generation;
-    texture_release(g->texture, current);
+    if (g->atlas_page) {
+        gr_atlas_release(g);   // the page's texture is not the graph's alone
+    } else {
+        gr_texture_release(g->texture, g->texture_generation);
+    }
     g->texture = nullptr;
     while (TexturePiece *p = g->pieces) {
         g->pieces = p->next;
-        texture_release(p->texture, current);
+        gr_texture_release(p->texture, g->texture_generation);
         free(p);
     }
 }
@@ -77,11 +84,17 @@ static SDL_Texture *make_texture(SDL_Renderer *r, uint32_t format, int access, i
     return t;
 }
 
+SDL_Texture *gr_texture_new(int w, int h) {
+    if (!gr_texture_usable()) return nullptr;
+    return make_texture(tex_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+}
+
 int bitmap_create_textures(SDL_Renderer *r, Graph *g, int max_w, int max_h) {
     int w = (int)g->width, h = (int)g->height;
     int tw = max_w > 0 ? std::min(w, max_w) : w, th = max_h > 0 ? std::min(h, max_h) : h;
     bitmap_destroy_textures(g);
     g->texture_generation = tex_generation;
+    if (r == tex_renderer && gr_atlas_place(g)) return 0;
     g->texture = make_texture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tw, th);
     if (!g->texture) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "bitmap_new: Could not create GRAPH texture (%s)\n",
@@ -130,24 +143,34 @@ static void expand_rgb565(uint32_t *dst, const uint16_t *src, int n) {
     }
 }
 
+void bitmap_texture_row(const Graph *g, int x, int y, int n, uint32_t *out) {
+    const uint8_t *row = (const uint8_t *)g->data + (size_t)y * g->pitch;
+    if (g->format->depth == 32) {
+        memcpy(out, (const uint32_t *)row + x, (size_t)n * 4);
+    } else {
+        expand_rgb565(out, (const uint16_t *)row + x, n);
+    }
+}
+
 // Uploads the w x h tile at (x, y) of the graph into a texture of that size.
 static bool upload_tile(Graph *g, SDL_Texture *t, int x, int y, int w, int h) {
     const uint8_t *base = (const uint8_t *)g->data + (size_t)y * g->pitch;
     if (g->format->depth == 32) return SDL_UpdateTexture(t, nullptr, base + 4 * (size_t)x, (int)g->pitch) == 0;
     static thread_local std::vector<uint32_t> tile;
     tile.resize((size_t)w * h);
-    for (int row = 0; row < h; row++)
-        expand_rgb565(tile.data() + (size_t)row * w,
-                      (const uint16_t *)(base + (size_t)row * g->pitch) + x, w);
+    for (int row = 0; row < h; row++) bitmap_texture_row(g, x, y + row, w, tile.data() + (size_t)row * w);
     return SDL_UpdateTexture(t, nullptr, tile.data(), w * 4) == 0;
 }
 
 static void texture_size(SDL_Texture *t, int *w, int *h) { SDL_QueryTexture(t, nullptr, nullptr, w, h); }
 
-void bitmap_update_texture(Graph *g) {
-    if (!g || !g->texture || !g->data || g->texture_generation != tex_generation) return;
-    if (g->format->depth != 16 && g->format->depth != 32) return;
-    gr_batch_flush();   // quads gathered so far show the old pixels
+// Fills every texture of the graph from its pixels.
+static void upload_textures(Graph *g) {
+    if (g->atlas_page) {
+        if (!gr_atlas_upload(g))
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Error updating texture: %s\n", SDL_GetError());
+        return;
+    }
     int w, h;
     texture_size(g->texture, &w, &h);
     if (!upload_tile(g, g->texture, 0, 0, w, h))
@@ -160,6 +183,23 @@ void bitmap_update_texture(Graph *g) {
     }
 }
 
+// True when the gathered quads read one of the graph's textures.
+static bool batch_reads(const Graph *g) {
+    SDL_Texture *t = gr_batch_texture();
+    if (!t) return false;
+    if (t == g->texture) return true;
+    for (const TexturePiece *p = g->pieces; p; p = p->next)
+        if (p->texture == t) return true;
+    return false;
+}
+
+void bitmap_update_texture(Graph *g) {
+    if (!g || !g->texture || !g->data || g->texture_generation != tex_generation || !gr_texture_usable()) return;
+    if (g->format->depth != 16 && g->format->depth != 32) return;
+    if (batch_reads(g)) gr_batch_flush();   // quads gathered so far show the old pixels
+    upload_textures(g);
+}
+
 bool bitmap_texture_ready(Graph *g) {
     if (!g || !g->format || (g->format->depth != 16 && g->format->depth != 32)) return false;
     if (!gr_texture_usable()) return false;
@@ -168,7 +208,9 @@ bool bitmap_texture_ready(Graph *g) {
         int made = g->data ? bitmap_create_textures(tex_renderer, g, tex_max_w, tex_max_h)
                            : bitmap_create_streaming_texture(tex_renderer, g);
         if (made < 0) return false;
-        g->texture_stale = 1;
+        if (g->data) upload_textures(g);   // new textures (or places): no gathered quad reads them
+        g->texture_stale = 0;
+        return true;
     }
     if (g->texture_stale) {
         bitmap_update_texture(g);

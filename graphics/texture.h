@@ -14,7 +14,10 @@
 // replaced or cleared are forgotten, never touched.
 #pragma once
 
+#include <cstdint>
+
 struct SDL_Renderer;
+struct SDL_Texture;
 struct Graph;
 
 // Sets the renderer graphs draw with and its maximum texture size (0 or
@@ -43,3 +46,16 @@ void bitmap_update_texture(Graph *graph);
 bool bitmap_texture_ready(Graph *graph);
 // Destroys textures released by other threads; renderer thread only.
 void gr_texture_flush();
+
+// Generation of the current renderer (a texture made for an older one is
+// dead: never touched).
+uint32_t gr_texture_generation();
+// A w x h ARGB8888 texture for graph pixels (alpha blending) on the current
+// renderer; none on failure. Renderer thread only.
+SDL_Texture *gr_texture_new(int w, int h);
+// Destroys a texture made in `generation` (off the renderer's thread: at
+// the next gr_texture_flush); textures of older renderers are forgotten.
+void gr_texture_release(SDL_Texture *texture, uint32_t generation);
+// n pixels of row y from column x of a 16/32-bit graph as texture pixels
+// (16-bit 0 becomes transparent, other 16-bit values opaque).
+void bitmap_texture_row(const Graph *graph, int x, int y, int n, uint32_t *out);

@@ -8,8 +8,10 @@
 // within that. Turned and scaled sprites are rasterised and sampled by
 // different rules (GL samples texel centres of a transformed quad, the
 // software renderer rotates a scaled copy), so their edge pixels differ:
-// there at least 95 % of the pixels must be within 2 levels. Without GL
-// through EGL (no driver, no display server of any kind) the test skips.
+// there at least 95 % of the pixels must be within 2 levels. On GL the
+// scene's graphs sharing one atlas page draw exactly as with textures of
+// their own, with nearest and with linear sampling. Without GL through EGL
+// (no driver, no display server of any kind) the tests skip.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -21,6 +23,7 @@
 #include "graphics/region.h"
 #include "graphics/screen_batch.h"
 #include "graphics/texture.h"
+#include "graphics/texture_atlas.h"
 #include "gfx_test_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -65,6 +68,7 @@ protected:
         Graph *g = bitmap_new(0, w, h, 32);
         fill<uint32_t>(g, colour);
         g->texture_stale = 1;
+        bitmap_set_atlas_group(g, group);
         graphs.push_back(g);
         return g;
     }
@@ -106,8 +110,15 @@ protected:
         return shot(r);
     }
 
+    // The GL renderer, or none (the test is then skipped).
+    SDL_Renderer *gl_renderer() {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        return SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    }
+
     SDL_Window *window = nullptr;
     std::vector<Graph *> graphs;
+    uint32_t group = 0;   // atlas group of the sprites made
 };
 
 int channel_difference(uint32_t a, uint32_t b) {
@@ -125,9 +136,8 @@ TEST_F(RenderGl, SpriteSceneMatchesTheSoftwareRenderer) {
     SDL_DestroyRenderer(soft);
     SDL_FreeSurface(surface);
 
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     [[maybe_unused]] DriverAllocations driver;  // a scope guard: the GL driver's allocations are its own
-    SDL_Renderer *gl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    SDL_Renderer *gl = gl_renderer();
     if (!gl) GTEST_SKIP() << "OpenGL through EGL is not available here: " << SDL_GetError();
     std::vector<uint32_t> got = draw_on(gl, true);
     gr_texture_set_renderer(nullptr, 0, 0);
@@ -145,6 +155,27 @@ TEST_F(RenderGl, SpriteSceneMatchesTheSoftwareRenderer) {
             }
         }
     EXPECT_GE(turned_close * 100, turned * 95) << turned_close << " of " << turned;
+}
+
+TEST_F(RenderGl, GraphsSharingAnAtlasPageDrawAsWithTexturesOfTheirOwn) {
+    [[maybe_unused]] DriverAllocations driver;
+    SDL_Renderer *gl = gl_renderer();
+    if (!gl) GTEST_SKIP() << "OpenGL through EGL is not available here: " << SDL_GetError();
+    for (const char *quality : {"nearest", "linear"}) {
+        SCOPED_TRACE(quality);
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, quality);
+        group = 0;
+        std::vector<uint32_t> own = draw_on(gl, true);
+        group = gr_atlas_new_group();
+        std::vector<uint32_t> shared = draw_on(gl, true);
+        ASSERT_NE(graphs.back()->atlas_page, nullptr);
+        EXPECT_EQ(graphs.back()->atlas_page, graphs[graphs.size() - 2]->atlas_page);
+        int differing = 0;
+        for (size_t i = 0; i < own.size(); i++) differing += own[i] != shared[i];
+        EXPECT_EQ(differing, 0);
+    }
+    gr_texture_set_renderer(nullptr, 0, 0);
+    SDL_DestroyRenderer(gl);
 }
 
 }  // namespace
