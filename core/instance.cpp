@@ -11,13 +11,14 @@
 #include "core/dcb.h"
 #include "core/instance.h"
 #include "core/instance_lists.h"
+#include "core/instance_make.h"
 #include "core/instance_pool.h"
 #include "core/interp_internal.h"
 #include "core/string_pool.h"
 #include "core/sysproc.h"
 
 Instance *first_instance;
-static int live_count;
+int ilist::live_count;
 
 
 static inline int32_t &word(Instance *r, int w) { return r->locals[w]; }
@@ -35,7 +36,7 @@ template <class F> static void for_each_string(Instance *r, F f) {
         if (pd->pubstrings[i] + 4 <= (uint32_t)pd->public_size + 4) f(r->publics + pd->pubstrings[i]);
 }
 
-static void use_strings(Instance *r) {
+void imake::use_strings(Instance *r) {
     for_each_string(r, [](uint8_t *p) {
         int id;
         memcpy(&id, p, 4);
@@ -43,123 +44,14 @@ static void use_strings(Instance *r) {
     });
 }
 
-static void discard_strings(Instance *r) {
-    for_each_string(r, [](uint8_t *p) {
-        int id;
-        memcpy(&id, p, 4);
-        string_discard(id);
-    });
-}
-
-// A record with its data block and stack, nothing filed yet. Every field is
-// set here (pooled records are not zeroed); the list links are set when the
-// record is filed.
-static inline __attribute__((always_inline)) Instance *make_record(ProcDef *proc, int id, TypePool *pool) {
-    Instance *r = pool_record_get();
-    const BlockLayout &l = pool->layout;
-    uint8_t *block = (uint8_t *)pool_block_get(pool);
-    r->locals = (int32_t *)block;
-    r->privates = block + l.privates_at;
-    r->publics = block + l.publics_at;
-    r->code = proc->code;
-    r->ip = proc->code;
-    r->exit_entry = proc->exit_entry;
-    r->error_entry = proc->error_entry;
-    r->ncall_depth = 0;
-    r->procdef = proc;
-    r->private_size = proc->private_size;
-    r->public_size = proc->public_size;
-    r->fresh = 1;
-    r->waiting_caller = nullptr;
-    r->stack = pool_stack_get();
-    r->switch_value = 0;
-    r->switch_string = 0;
-    r->case_state = 0;
-    r->break_flag = 0;
-    r->live_id = id;
-    r->waiting_caller_id = 0;
-    r->pool_next = nullptr;
-    r->data_block = block;
-    r->type_pool = pool;
-    return r;
-}
-
-// Copies and clears of the small blocks most processes have, without loops:
-// overlapping chunks cover any size up to 64 bytes (the branches depend only
-// on the size, which is the same for every instance of a type).
-template <int N> static inline void chunk_copy(uint8_t *d, const uint8_t *s) {
-    uint8_t t[N];
-    memcpy(t, s, N);
-    memcpy(d, t, N);
-}
-
-static inline __attribute__((always_inline)) void copy_bytes(uint8_t *dst, const uint8_t *src, uint32_t n) {
-    if (n > 64) {
-        memcpy(dst, src, n);
-    } else if (n >= 32) {
-        chunk_copy<16>(dst, src);
-        chunk_copy<16>(dst + 16, src + 16);
-        chunk_copy<16>(dst + n - 32, src + n - 32);
-        chunk_copy<16>(dst + n - 16, src + n - 16);
-    } else if (n >= 16) {
-        chunk_copy<16>(dst, src);
-        chunk_copy<16>(dst + n - 16, src + n - 16);
-    } else if (n >= 8) {
-        chunk_copy<8>(dst, src);
-        chunk_copy<8>(dst + n - 8, src + n - 8);
-    } else if (n >= 4) {
-        chunk_copy<4>(dst, src);
-        chunk_copy<4>(dst + n - 4, src + n - 4);
-    } else {
-        for (uint32_t i = 0; i < n; i++) dst[i] = src[i];
-    }
-}
-
-static inline __attribute__((always_inline)) void zero_bytes(uint8_t *dst, uint32_t n) {
-    static const uint8_t zeros[64] = {};
-    if (n > 64) memset(dst, 0, n);
-    else copy_bytes(dst, zeros, n);
-}
-
-static inline __attribute__((always_inline)) void fill_from_templates(Instance *r, const BlockLayout &l) {
-    uint8_t *loc = (uint8_t *)r->locals;
-    uint32_t tmpl = localdata ? (uint32_t)local_size + 4 : 0;
-    copy_bytes(loc, localdata, tmpl);
-    if (l.locals_bytes > tmpl) zero_bytes(loc + tmpl, l.locals_bytes - tmpl);
-    const ProcDef *pd = r->procdef;
-    if (pd->pridata) {
-        copy_bytes(r->privates, pd->pridata, pd->private_size);
-        memset(r->privates + pd->private_size, 0, 4);
-    } else {
-        zero_bytes(r->privates, l.privates_bytes);
-    }
-    if (pd->pubdata) {
-        copy_bytes(r->publics, pd->pubdata, pd->public_size);
-        memset(r->publics + pd->public_size, 0, 4);
-    } else {
-        zero_bytes(r->publics, l.publics_bytes);
-    }
-}
-
-// Family words of a new instance `r` whose creator is `father` (or none).
-static inline __attribute__((always_inline)) void link_family(Instance *r, Instance *father) {
-    int id = word(r, LOC_ID);
-    word(r, LOC_SON) = 0;
-    word(r, LOC_SMALLBRO) = 0;
-    if (!father) {
-        word(r, LOC_FATHER) = 0;
-        word(r, LOC_BIGBRO) = 0;
-        return;
-    }
-    word(r, LOC_FATHER) = word(father, LOC_ID);
-    Instance *older = ilist::get(word(father, LOC_SON));
-    if (older) {
-        word(r, LOC_BIGBRO) = word(older, LOC_ID);
-        word(older, LOC_SMALLBRO) = id;
-    } else {
-        word(r, LOC_BIGBRO) = 0;
-    }
-    word(father, LOC_SON) = id;
+void imake::release_strings(Instance *r) {
+    if (((TypePool *)r->type_pool)->string_vars)
+        for_each_string(r, [](uint8_t *p) {
+            int id;
+            memcpy(&id, p, 4);
+            string_discard(id);
+        });
+    if (r->switch_string) string_discard(r->switch_string);
 }
 
 // Files `r` in the all-list and the address, type and priority buckets (the
@@ -180,7 +72,7 @@ static inline __attribute__((always_inline)) void file_instance(Instance *r, int
     if (!hashed_by_priority) ilist::ensure_tables();
     ilist::add_by_id(r, word(r, LOC_ID));
     file_in_lists(r, priority);
-    live_count++;
+    ilist::live_count++;
 }
 
 static void call_create_hooks(Instance *r);
@@ -200,7 +92,7 @@ void ilist::file_pending_slow() {
 
 static inline __attribute__((always_inline)) void unfile_instance(Instance *r) {
     ilist::remove_by_id(r, word(r, LOC_ID));
-    live_count--;
+    ilist::live_count--;
     if (r->last_priority == ilist::UNFILED) {   // pending, and the newest (see instance_destroy)
         ilist::pending_count--;
         return;
@@ -218,27 +110,11 @@ static void call_create_hooks(Instance *r) {
     for (int i = 0; i < instance_create_hook_count; i++) instance_create_hook_list[i](r);
 }
 
-// Creation up to filing: record, blocks, reserved words, family, strings,
-// stack, status.
-static inline __attribute__((always_inline)) Instance *create(ProcDef *proc, Instance *father, int id) {
-    TypePool *pool = pool_for(proc);
-    Instance *r = make_record(proc, id, pool);
-    fill_from_templates(r, pool->layout);
-    word(r, LOC_PROCESS_TYPE) = proc->type;
-    word(r, LOC_ID) = id;
-    link_family(r, father);
-    if (pool->string_vars) use_strings(r);
-    r->stack[0] = STACK_SIZE_BYTES;
-    r->stack_ptr = r->stack + 1;
-    word(r, LOC_STATUS) = STATUS_RUNNING;
-    return r;
-}
-
 Instance *instance_new(ProcDef *proc, Instance *father) {
     if (!proc) return nullptr;
     int id = ilist::next_id();
     if (id < 0) return nullptr;
-    Instance *r = create(proc, father, id);
+    Instance *r = imake::create(proc, father, id);
     file_instance(r, 0);
     call_create_hooks(r);
     return r;
@@ -249,16 +125,22 @@ Instance *instance_new(ProcDef *proc, Instance *father) {
 // pending has neither its create nor its destroy hooks run, so a call that
 // returns before it yields costs the hooks nothing.
 Instance *instance_new_call(ProcDef *proc, Instance *father) {
-    if (ilist::pending_count == ilist::PENDING_MAX || !hashed_by_priority) return instance_new(proc, father);
-    int id = ilist::next_id();
-    if (id < 0) return nullptr;
-    Instance *r = create(proc, father, id);
-    ilist::add_by_id(r, id);
-    r->next = r->prev = nullptr;
-    r->last_priority = ilist::UNFILED;
-    ilist::pending[ilist::pending_count++] = r;
-    live_count++;
-    return r;
+    return instance_call_pending_ok() ? instance_call_make(proc, father) : instance_new(proc, father);
+}
+
+void instance_call_end(Instance *r, int result) {
+    ilist::wake_waiting_caller(r, result);
+    LOCWORD(r, LOC_STATUS) = STATUS_RUNNING;
+    if (__builtin_expect(((TypePool *)r->type_pool)->string_vars || r->switch_string, 0)) imake::release_strings(r);
+    imake::unlink_family(r);
+    ilist::remove_by_id(r, LOCWORD(r, LOC_ID));
+    ilist::live_count--;
+    ilist::pending_count--;
+    interp_forget_instance(r);
+    TypePool *pool = (TypePool *)r->type_pool;
+    r->live_id = 0;
+    r->pool_next = pool->ready;
+    pool->ready = r;
 }
 
 Instance *instance_duplicate(Instance *src) {
@@ -267,7 +149,7 @@ Instance *instance_duplicate(Instance *src) {
     if (id < 0) return nullptr;
     ProcDef *proc = src->procdef;
     TypePool *pool = pool_for(proc);
-    Instance *r = make_record(proc, id, pool);
+    Instance *r = imake::make_record(proc, id, pool);
     memcpy(r->data_block, src->data_block, pool->layout.total);
     r->code = src->code;
     r->ip = src->ip;
@@ -275,8 +157,8 @@ Instance *instance_duplicate(Instance *src) {
     r->error_entry = src->error_entry;
     r->ncall_depth = src->ncall_depth;
     word(r, LOC_ID) = id;
-    link_family(r, src);
-    if (pool->string_vars) use_strings(r);
+    imake::link_family(r, src);
+    if (pool->string_vars) imake::use_strings(r);
     int p = word(r, LOC_PRIORITY);
     if (p < MIN_PRIORITY || p > MAX_PRIORITY) word(r, LOC_PRIORITY) = p = p < MIN_PRIORITY ? MIN_PRIORITY : MAX_PRIORITY;
     file_instance(r, p);
@@ -290,14 +172,6 @@ Instance *instance_duplicate(Instance *src) {
     return r;
 }
 
-static void unlink_family(Instance *r) {
-    int id = word(r, LOC_ID);
-    if (Instance *older = ilist::get(word(r, LOC_BIGBRO))) word(older, LOC_SMALLBRO) = word(r, LOC_SMALLBRO);
-    if (Instance *younger = ilist::get(word(r, LOC_SMALLBRO))) word(younger, LOC_BIGBRO) = word(r, LOC_BIGBRO);
-    if (Instance *father = ilist::get(word(r, LOC_FATHER)))
-        if (word(father, LOC_SON) == id) word(father, LOC_SON) = word(r, LOC_BIGBRO);
-}
-
 void instance_destroy(Instance *r) {
     if (!r || !r->live_id) return;
     // A pending instance leaves the pending stack itself only from its top,
@@ -308,12 +182,11 @@ void instance_destroy(Instance *r) {
         for (int i = 0; i < instance_destroy_hook_count; i++) instance_destroy_hook_list[i](r);
         if (!r->live_id) return;   // a hook destroyed it already
     }
-    if (((TypePool *)r->type_pool)->string_vars) discard_strings(r);
-    if (r->switch_string) string_discard(r->switch_string);
+    imake::release_strings(r);
     // A caller still waiting when `r` goes away without finishing (destroyed
     // by a module) gets `r`'s id as the result.
     if (r->waiting_caller) ilist::wake_waiting_caller(r, word(r, LOC_ID));
-    unlink_family(r);
+    imake::unlink_family(r);
 
     unfile_instance(r);
 
@@ -346,7 +219,7 @@ void instance_set_waiting_caller(Instance *r, Instance *caller) { ilist::set_wai
 
 Instance *instance_waiting_caller(Instance *r) { return ilist::waiting_caller(r); }
 
-int instance_count(void) { return live_count; }
+int instance_count(void) { return ilist::live_count; }
 
 void instance_reset_all(void) {
     instance_destroy_all(nullptr);

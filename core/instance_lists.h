@@ -17,6 +17,7 @@ constexpr int SLOTS = 65536;
 constexpr int PRIORITY_BIAS = 32768;
 
 extern int id_counter;
+extern int live_count;   // live instances, pending ones included
 
 // instance_getid() when the counter's own id is free (the common case).
 inline int next_id() {

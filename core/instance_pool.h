@@ -45,6 +45,10 @@ struct TypePool {
     int string_vars = 0;          // string variables in the three blocks
     FreeBlock *blocks = nullptr;  // freed blocks of layout.total bytes
     int cached = 0;
+    // Records of ended calls of this type that still hold their data block
+    // and stack (linked through pool_next; dead: live_id 0), so the next
+    // call of the type sets only what a run changes.
+    Instance *ready = nullptr;
     // The interpreter's decoded code of `code` (see interp_xcode), valid
     // while xcode_generation equals interp_xcode_generation.
     void *xcode = nullptr;
@@ -66,6 +70,7 @@ ORV_HIDDEN Instance *grow_records();
 ORV_HIDDEN TypePool *pool_slow(const ProcDef *proc);
 ORV_HIDDEN void *block_slow(TypePool *pool);
 ORV_HIDDEN void block_release(TypePool *pool, void *block);
+ORV_HIDDEN void drop_ready(TypePool *pool);
 ORV_HIDDEN int32_t *stack_slow();
 ORV_HIDDEN void stack_release(int32_t *stack);
 

@@ -35,6 +35,7 @@
 #include "core/fixed.h"
 #include "core/instance.h"
 #include "core/instance_lists.h"
+#include "core/instance_make.h"
 #include "core/instance_pool.h"
 #include "core/interp_internal.h"
 #include "core/interp_ops.h"
@@ -282,6 +283,21 @@ int interp_run(Instance *r, int *result) {
     myid = r->live_id; \
 } while (0)
     LOAD_LEVEL();
+    // The hot state of a caller's level saved in frame `f`.
+#define RESTORE_LEVEL(f) do { \
+    n = (f).n; \
+    xc = (f).xc; \
+    base = (f).base; \
+    ip = (f).ip; \
+    sp = (f).sp; \
+    tp = (TypePool *)r->type_pool; \
+    stack0 = r->stack; \
+    sp_top = stack0 + STACK_WORDS; \
+    loc = r->locals; \
+    loc_a = (uint32_t)((uint8_t *)r->locals - vmb); \
+    pri_a = (uint32_t)(r->privates - vmb); \
+    pub_a = (uint32_t)(r->publics - vmb); \
+} while (0)
 
 #define DISPATCH() goto *ip->op
 #define NEXT(k) do { ip += (k); DISPATCH(); } while (0)
@@ -631,17 +647,42 @@ ncall_return: {
 H_END_INT:
     if (r->ncall_depth > 0) goto ncall_return;
     if (loc[LOC_STATUS] != STATUS_DEAD) loc[LOC_STATUS] = STATUS_KILLED;
-    SAVE();
-    outcome = RUN_FINISH;
-    goto level_done;
+    goto finish_level;
 H_RETURN_INT:
     if (r->ncall_depth > 0) goto ncall_return;
     if (loc[LOC_STATUS] != STATUS_DEAD) loc[LOC_STATUS] = STATUS_KILLED;
     sp -= 1; UNDERCHK();
     cur_result = sp[0];
-    SAVE();
+    goto finish_level;
+    // A called process that ends while nothing outside the interpreter has
+    // seen it (still the newest pending instance) and has no exit handler
+    // is finished here as interp_leave would finish it: its waiting caller
+    // gets the result and the instance is unmade; its caller continues.
+finish_level:
     outcome = RUN_FINISH;
-    goto level_done;
+    if (depth == 0 || r->exit_entry != 0 || !instance_is_newest_pending(r)) {
+        SAVE();
+        goto level_done;
+    }
+    instance_call_end(r, cur_result);
+    if (UNLIKELY(debug_next && trace_sentence != -1)) {
+        force_debug = 1;
+        debug_next = 0;
+    }
+    {
+        // The caller's level again. Nothing outside the interpreter ran
+        // since the call (the child stayed pending), so the caller is alive
+        // and the mode and inline state are unchanged; the child is gone.
+        const Frame &f = frames[--depth];
+        r = f.r;
+        myid = f.id;
+        cur_result = f.result;
+        RESTORE_LEVEL(f);
+        loc[LOC_STATUS] &= ~STATUS_WAITING_MASK;
+        if (UNLIKELY(must_exit || STATUS_STOPS())) goto leave;
+        vlim = vm_limit();
+        DISPATCH();
+    }
 H_FRAME_INT:
     sp -= 1; UNDERCHK();
     loc[LOC_FRAME_SHARE] = add(loc[LOC_FRAME_SHARE], sp[0]);
@@ -943,18 +984,7 @@ level_done:
             outcome = RUN_GONE;
             goto level_done;
         }
-        n = f.n;
-        xc = f.xc;
-        base = f.base;
-        ip = f.ip;
-        sp = f.sp;
-        tp = (TypePool *)r->type_pool;
-        stack0 = r->stack;
-        sp_top = stack0 + STACK_WORDS;
-        loc = r->locals;
-        loc_a = (uint32_t)((uint8_t *)r->locals - vmb);
-        pri_a = (uint32_t)(r->privates - vmb);
-        pub_a = (uint32_t)(r->publics - vmb);
+        RESTORE_LEVEL(f);
         if (UNLIKELY(exact && base == xc->fast)) {   // the mode changed meanwhile
             Slot *eb = interp_xcode_exact(xc);
             ip = eb + (ip - base);

@@ -1,0 +1,224 @@
+// Instance creation in parts, inline for the instance code and for the
+// interpreter's call path: a record with its blocks and reserved words, the
+// family links, and the pending instance of a call made and unmade in a few
+// stores. Internal to the instance code and the interpreter.
+#pragma once
+
+#include <cstring>
+
+#include "core/dcb.h"
+#include "core/instance.h"
+#include "core/instance_lists.h"
+#include "core/instance_pool.h"
+#include "core/interp_internal.h"
+
+#define ORV_ALWAYS_INLINE inline __attribute__((always_inline))
+
+namespace imake {
+
+// The string references held by `r`'s string variables taken (use) or
+// dropped with its switch string (release); instance.cpp.
+__attribute__((visibility("hidden"))) void use_strings(Instance *r);
+__attribute__((visibility("hidden"))) void release_strings(Instance *r);
+
+// A record with its data block and stack, nothing filed yet. Every field is
+// set here (pooled records are not zeroed); the list links are set when the
+// record is filed.
+ORV_ALWAYS_INLINE Instance *make_record(ProcDef *proc, int id, TypePool *pool) {
+    Instance *r = pool_record_get();
+    const BlockLayout &l = pool->layout;
+    uint8_t *block = (uint8_t *)pool_block_get(pool);
+    r->locals = (int32_t *)block;
+    r->privates = block + l.privates_at;
+    r->publics = block + l.publics_at;
+    r->code = proc->code;
+    r->ip = proc->code;
+    r->exit_entry = proc->exit_entry;
+    r->error_entry = proc->error_entry;
+    r->ncall_depth = 0;
+    r->procdef = proc;
+    r->private_size = proc->private_size;
+    r->public_size = proc->public_size;
+    r->fresh = 1;
+    r->waiting_caller = nullptr;
+    r->stack = pool_stack_get();
+    r->switch_value = 0;
+    r->switch_string = 0;
+    r->case_state = 0;
+    r->break_flag = 0;
+    r->live_id = id;
+    r->waiting_caller_id = 0;
+    r->pool_next = nullptr;
+    r->data_block = block;
+    r->type_pool = pool;
+    return r;
+}
+
+// Copies and clears of the small blocks most processes have, without loops:
+// overlapping chunks cover any size up to 64 bytes (the branches depend only
+// on the size, which is the same for every instance of a type).
+template <int N> inline void chunk_copy(uint8_t *d, const uint8_t *s) {
+    uint8_t t[N];
+    memcpy(t, s, N);
+    memcpy(d, t, N);
+}
+
+ORV_ALWAYS_INLINE void copy_bytes(uint8_t *dst, const uint8_t *src, uint32_t n) {
+    if (n > 64) {
+        memcpy(dst, src, n);
+    } else if (n >= 32) {
+        chunk_copy<16>(dst, src);
+        chunk_copy<16>(dst + 16, src + 16);
+        chunk_copy<16>(dst + n - 32, src + n - 32);
+        chunk_copy<16>(dst + n - 16, src + n - 16);
+    } else if (n >= 16) {
+        chunk_copy<16>(dst, src);
+        chunk_copy<16>(dst + n - 16, src + n - 16);
+    } else if (n >= 8) {
+        chunk_copy<8>(dst, src);
+        chunk_copy<8>(dst + n - 8, src + n - 8);
+    } else if (n >= 4) {
+        chunk_copy<4>(dst, src);
+        chunk_copy<4>(dst + n - 4, src + n - 4);
+    } else {
+        for (uint32_t i = 0; i < n; i++) dst[i] = src[i];
+    }
+}
+
+ORV_ALWAYS_INLINE void zero_bytes(uint8_t *dst, uint32_t n) {
+    static const uint8_t zeros[64] = {};
+    if (n > 64) memset(dst, 0, n);
+    else copy_bytes(dst, zeros, n);
+}
+
+ORV_ALWAYS_INLINE void fill_from_templates(Instance *r, const BlockLayout &l) {
+    uint8_t *loc = (uint8_t *)r->locals;
+    uint32_t tmpl = localdata ? (uint32_t)local_size + 4 : 0;
+    copy_bytes(loc, localdata, tmpl);
+    if (l.locals_bytes > tmpl) zero_bytes(loc + tmpl, l.locals_bytes - tmpl);
+    const ProcDef *pd = r->procdef;
+    if (pd->pridata) {
+        copy_bytes(r->privates, pd->pridata, pd->private_size);
+        memset(r->privates + pd->private_size, 0, 4);
+    } else {
+        zero_bytes(r->privates, l.privates_bytes);
+    }
+    if (pd->pubdata) {
+        copy_bytes(r->publics, pd->pubdata, pd->public_size);
+        memset(r->publics + pd->public_size, 0, 4);
+    } else {
+        zero_bytes(r->publics, l.publics_bytes);
+    }
+}
+
+// Family words of a new instance `r` whose creator is `father` (or none).
+ORV_ALWAYS_INLINE void link_family(Instance *r, Instance *father) {
+    int id = LOCWORD(r, LOC_ID);
+    LOCWORD(r, LOC_SON) = 0;
+    LOCWORD(r, LOC_SMALLBRO) = 0;
+    if (!father) {
+        LOCWORD(r, LOC_FATHER) = 0;
+        LOCWORD(r, LOC_BIGBRO) = 0;
+        return;
+    }
+    LOCWORD(r, LOC_FATHER) = LOCWORD(father, LOC_ID);
+    Instance *older = ilist::get(LOCWORD(father, LOC_SON));
+    if (older) {
+        LOCWORD(r, LOC_BIGBRO) = LOCWORD(older, LOC_ID);
+        LOCWORD(older, LOC_SMALLBRO) = id;
+    } else {
+        LOCWORD(r, LOC_BIGBRO) = 0;
+    }
+    LOCWORD(father, LOC_SON) = id;
+}
+
+
+// The rest of creation up to filing, once `r` has its record fields:
+// blocks, reserved words, family, strings, stack, status.
+ORV_ALWAYS_INLINE void fill_new(Instance *r, ProcDef *proc, Instance *father, int id, TypePool *pool) {
+    fill_from_templates(r, pool->layout);
+    LOCWORD(r, LOC_PROCESS_TYPE) = proc->type;
+    LOCWORD(r, LOC_ID) = id;
+    link_family(r, father);
+    if (pool->string_vars) use_strings(r);
+    r->stack[0] = STACK_SIZE_BYTES;
+    r->stack_ptr = r->stack + 1;
+    LOCWORD(r, LOC_STATUS) = STATUS_RUNNING;
+}
+
+// Creation up to filing.
+ORV_ALWAYS_INLINE Instance *create(ProcDef *proc, Instance *father, int id) {
+    TypePool *pool = pool_for(proc);
+    Instance *r = make_record(proc, id, pool);
+    fill_new(r, proc, father, id, pool);
+    return r;
+}
+
+// The record of a call: a ready record of the type (its block, stack and
+// the fields fixed per type are in place; the fields a run changes are set
+// here, and its waiting caller was cleared when it ended), else a new one.
+ORV_ALWAYS_INLINE Instance *call_record(ProcDef *proc, int id, TypePool *pool) {
+    Instance *r = pool->ready;
+    if (!r) return make_record(proc, id, pool);
+    pool->ready = r->pool_next;
+    r->ip = proc->code;
+    r->exit_entry = proc->exit_entry;
+    r->error_entry = proc->error_entry;
+    r->ncall_depth = 0;
+    r->fresh = 1;
+    r->switch_value = 0;
+    r->switch_string = 0;
+    r->case_state = 0;
+    r->break_flag = 0;
+    r->live_id = id;
+    r->pool_next = nullptr;
+    return r;
+}
+
+// Family words of a dying instance `r` taken out of its siblings' chain and
+// its father's son word, as the words stand now (a program may have changed
+// them).
+ORV_ALWAYS_INLINE void unlink_family(Instance *r) {
+    int id = LOCWORD(r, LOC_ID);
+    if (Instance *older = ilist::get(LOCWORD(r, LOC_BIGBRO))) LOCWORD(older, LOC_SMALLBRO) = LOCWORD(r, LOC_SMALLBRO);
+    if (Instance *younger = ilist::get(LOCWORD(r, LOC_SMALLBRO))) LOCWORD(younger, LOC_BIGBRO) = LOCWORD(r, LOC_BIGBRO);
+    if (Instance *father = ilist::get(LOCWORD(r, LOC_FATHER)))
+        if (LOCWORD(father, LOC_SON) == id) LOCWORD(father, LOC_SON) = LOCWORD(r, LOC_BIGBRO);
+}
+
+
+} // namespace imake
+
+// True when a pending call instance can be made: room on the pending stack
+// and the lookup tables exist (else instance_new_call files it eagerly).
+inline bool instance_call_pending_ok() { return ilist::pending_count < ilist::PENDING_MAX && hashed_by_priority; }
+
+// instance_new_call when instance_call_pending_ok(): the new instance is
+// pending; null when no id is free.
+ORV_ALWAYS_INLINE Instance *instance_call_make(ProcDef *proc, Instance *father) {
+    int id = ilist::next_id();
+    if (id < 0) return nullptr;
+    TypePool *pool = pool_for(proc);
+    Instance *r = imake::call_record(proc, id, pool);
+    imake::fill_new(r, proc, father, id, pool);
+    ilist::add_by_id(r, id);
+    r->next = r->prev = nullptr;
+    r->last_priority = ilist::UNFILED;
+    ilist::pending[ilist::pending_count++] = r;
+    ilist::live_count++;
+    return r;
+}
+
+// True when `r` is the newest pending instance: created for a call and seen
+// by nothing outside the interpreter since (no hook ran for it, no list
+// holds it but the id slot).
+inline bool instance_is_newest_pending(const Instance *r) {
+    return r->last_priority == ilist::UNFILED && ilist::pending[ilist::pending_count - 1] == r;
+}
+
+// A pending call instance `r` (instance_is_newest_pending) that has ended
+// without an exit handler: its waiting caller gets `result`, then it is
+// destroyed as instance_destroy would destroy it (no hooks run: none ran
+// at its creation) and its record, still holding its block and stack, is
+// kept ready for the next call of its type.
+__attribute__((visibility("hidden"))) void instance_call_end(Instance *r, int result);
