@@ -6,6 +6,7 @@
 struct RunOptions {
     int frames = 0;                    // > 0: end the run after this many frames of the program
     int trace = -1;                    // >= 0: trace level replacing the one the image implies
+    bool exact = false;                // every slice interpreted word by word, nothing fused
     const char *screenshot = nullptr;  // PNG written from the last presented frame
     const char *renderer = nullptr;    // "software", "opengl", "opengles2" or "auto"; none: the setting
     bool capture_frames = false;       // copy every presented picture (frame hashes)

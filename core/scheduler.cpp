@@ -11,6 +11,7 @@
 // priority word changed. Because the very first cursor call returns null,
 // the handlers run once before any instance has executed.
 #include "core/instance.h"
+#include "core/interp_internal.h"
 #include "core/run_options.h"
 #include "core/sysproc.h"
 
@@ -83,6 +84,7 @@ static void complete_frame() {
 
 int instance_go_all(void) {
     must_exit = 0;
+    if (run_options.exact) interp_force_exact = 1;
     program_started = false;
     int frames = 0;   // frames in which the program ran (not the handlers-only first one)
     int hook_runs = 0;   // every frame, the first one included

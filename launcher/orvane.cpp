@@ -234,6 +234,10 @@ static const char *absolute_path(const char *path) {
 int main(int argc, char **argv) {
     int i = parse_options(argc, argv);
     if (i <= 0) return -i;
+    // ORVANE_EXACT set to anything but "" or "0": no fused instructions,
+    // every instruction checked on its own (to compare with a normal run).
+    const char *exact = getenv("ORVANE_EXACT");
+    run_options.exact = exact && *exact && strcmp(exact, "0") != 0;
     if (replay_setup_options.fast && !replay_setup_options.replay)
         return usage_error("%s needs %s", "--replay-fast", "--replay");
     static std::string game_name;

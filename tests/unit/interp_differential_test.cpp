@@ -2,7 +2,9 @@
 // arithmetic of every width, strings, arrays, structures, function calls,
 // processes that run across frames and change each other's status) run
 // with fused sequences and inline calls, in the exact mode, and with nested
-// calls; the three runs must leave the same globals and strings.
+// calls; the three runs must leave the same globals and strings. Called
+// functions read their family words, yield on some calls only and set exit
+// handlers on some calls.
 //
 // The seeds are printed. ORVANE_DIFF_SEED=N runs program N alone and lists
 // it; ORVANE_DIFF_COUNT=N changes how many programs run.
@@ -171,6 +173,14 @@ private:
             c.op(any({MN_ADD, MN_SUB, MN_MUL}) | MOD_FLOAT).op(MN_FLOAT2INT, 0);
             return;
         case 13:
+            if (role <= FRAMING_FUNCTION && chance(50)) {
+                // the family as a called function sees it: its father's son
+                // (itself) and its older brother, relative to its own id
+                if (chance(50)) c.op(MN_GET_LOCAL, 4 * LOC_FATHER).op(MN_GET_REMOTE, 4 * LOC_SON);
+                else c.op(MN_GET_LOCAL, 4 * LOC_BIGBRO);
+                c.op(MN_GET_LOCAL, 4 * LOC_ID).op(MN_SUB);
+                return;
+            }
             if (role == MAIN && workers) {
                 c.op(MN_GET_GLOBAL, global_off(IDS + pick(workers))).op(MN_GET_REMOTE, SHARED_LOCAL);
                 return;
@@ -320,13 +330,33 @@ private:
         }
     }
 
+    // Code that runs `then` when bit `bit` of a global is set.
+    template <class F> void when_bit(Code &c, int bit, F then) {
+        int skip = c.label();
+        c.op(MN_GET_GLOBAL, global_off(INT_VARS + pick(INT_VAR_COUNT))).op(MN_PUSH, 1 << bit).op(MN_BAND);
+        c.jump(MN_JFALSE, skip);
+        then();
+        c.mark(skip);
+    }
+
+    // A framing function yields on every call or on some only; any function
+    // may set an exit handler on some calls (it counts its runs in a global).
     std::vector<uint32_t> function_body() {
         Code c;
         budget = 2 + pick(6);
-        if (role == FRAMING_FUNCTION) c.op(MN_PUSH, 100).op(MN_FRAME);
+        if (role == FRAMING_FUNCTION) {
+            if (chance(50)) c.op(MN_PUSH, 100).op(MN_FRAME);
+            else when_bit(c, pick(4), [&] { c.op(MN_PUSH, 100).op(MN_FRAME); });
+        }
+        int handler = chance(30) ? c.label() : -1;
+        if (handler >= 0) when_bit(c, pick(4), [&] { c.jump(MN_MN_EXITHNDLR, handler); });
         block(c, budget);
         expr(c, 0);
         c.op(MN_RETURN);
+        if (handler >= 0) {
+            c.mark(handler);
+            c.op(MN_GLOBAL, global_off(INT_VARS + pick(INT_VAR_COUNT))).op(MN_INC, 1).op(MN_POP).op(MN_END);
+        }
         return c.done();
     }
 
