@@ -11,6 +11,9 @@
 #    Milliseconds per frame = (whole-process time of F2 frames - of F1
 #    frames) / (F2 - F1), so start-up and exit cancel out; the median of
 #    ROUNDS alternating runs.
+#    Beside it the text scene (bench/text/text.oasm: 30 lines of 57 letters
+#    of the system font, 1,710 glyphs a frame) on the same renderers, which
+#    shows what shared glyph textures give (compare with BEFORE).
 # 2. Software blits (bench_blit) beside pixman (bench_pixman, built when
 #    pixman-1 is found): unscaled, 150 %, turned 30 degrees.
 # 3. PATH_FIND beside a plain binary-heap A* (bench_path).
@@ -36,8 +39,9 @@ cleanup() {
     rm -rf "$WORK"
 }
 trap cleanup EXIT
-mkdir -p "$WORK/sprites" "$WORK/hello"
+mkdir -p "$WORK/sprites" "$WORK/text" "$WORK/hello"
 "$BIN/orvasm" "$HERE/sprites/sprites.oasm" -o "$WORK/sprites/main.dcb"
+"$BIN/orvasm" "$HERE/text/text.oasm" -o "$WORK/text/main.dcb"
 "$BIN/orvasm" "$HERE/../examples/hello/hello.oasm" -o "$WORK/hello/main.dcb"
 
 now() { date +%s%N; }
@@ -88,6 +92,12 @@ sprites_section() {
     if [ -n "$BEFORE" ]; then
         b=$([ -n "$before_env" ] && export "$before_env"; frame_ms "$f1" "$f2" "$BEFORE/bin/orvane" $before_opts --frames @FRAMES@ "$WORK/sprites" $N)
         row "engine before ($before_label)" "$b" "$(ratio "$b" "$plain_gl" "plain opengl")$([ -n "$love_ms" ] && ratio "$b" "$love_ms" LOVE)"
+    fi
+    t=$(frame_ms "$f1" "$f2" "$BIN/orvane" $gl_opts --frames @FRAMES@ "$WORK/text")
+    row "text scene, engine ($gl_opts)" "$t"
+    if [ -n "$BEFORE" ]; then
+        tb=$(frame_ms "$f1" "$f2" "$BEFORE/bin/orvane" $gl_opts --frames @FRAMES@ "$WORK/text")
+        row "text scene, engine before ($gl_opts)" "$tb" "$(ratio "$tb" "$t" "the time after")"
     fi
 }
 

@@ -1,7 +1,8 @@
 # liborvex exports only what carries ORV_API (plus the sound mixer's entry
 # points, whose own header makes them public, and the standard library's
 # template instances); liborvmain exports only SDL_main; the launcher
-# and the tools load liborvex instead of carrying the engine themselves.
+# and the tools load liborvex instead of carrying the engine themselves;
+# liborvex does not load the libraries it opens on first use.
 # -DSOURCE= the source tree, -DLIBORVEX= -DLIBORVMAIN= the libraries,
 # -DPROGRAMS= the launcher and the tools (a list).
 set(marked "")
@@ -52,6 +53,15 @@ exported_names(${LIBORVMAIN} names)
 if(NOT names STREQUAL "SDL_main")
   string(APPEND bad "  liborvmain exports ${names} (only SDL_main expected)\n")
 endif()
+
+# The mixer and the video libraries are opened at their first use, never
+# loaded with the engine.
+execute_process(COMMAND readelf -d ${LIBORVEX} OUTPUT_VARIABLE dynamic)
+foreach(lazy SDL2_mixer ogg theora vorbis openal)
+  if(dynamic MATCHES "\\[lib${lazy}[-_.0-9a-zA-Z]*\\.so")
+    string(APPEND bad "  liborvex is linked against lib${lazy}, which should be opened when first used\n")
+  endif()
+endforeach()
 
 get_filename_component(orvex_name ${LIBORVEX} NAME)
 foreach(program ${PROGRAMS})
