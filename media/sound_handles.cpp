@@ -49,38 +49,46 @@ uint32_t le32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32
 
 }  // namespace
 
-// The WAV's data chunk claims more bytes than the stream holds after it
-// (the system's decoder would allocate that much first); chunks are walked
-// from the one after the RIFF header, at most 64 of them.
-static bool wav_data_overruns(SDL_RWops *rw, Sint64 start) {
+// The fault of the 16 bytes of a "fmt " chunk that the system's decoders
+// would divide by, or none.
+static const char *wav_format_fault(const uint8_t f[16]) {
+    const unsigned channels = f[2] | f[3] << 8, bits = f[14] | f[15] << 8;
+    if (channels == 0) return "WAV file with no channels";
+    if (le32(f + 4) == 0) return "WAV file with a sample rate of 0";
+    if (bits == 0) return "WAV file with 0 bits per sample";
+    return nullptr;
+}
+
+// The fault of a WAV's chunks, walked from the one after the RIFF header
+// (at most 64 of them), or none: every "fmt " chunk must name channels, a
+// rate and a sample size (a decoder may take any of them, not only the
+// first), and a data chunk must not claim more bytes than the stream holds
+// after it (the system's decoder would allocate that much first).
+static const char *wav_chunk_fault(SDL_RWops *rw, Sint64 start) {
     const Sint64 size = SDL_RWsize(rw);
     Sint64 pos = start + 12;
     for (int i = 0; i < 64 && size > 0 && pos + 8 <= size; i++) {
-        uint8_t h[8];
-        if (SDL_RWseek(rw, pos, RW_SEEK_SET) < 0 || SDL_RWread(rw, h, 1, 8) != 8) return false;
+        uint8_t h[8 + 16];
+        if (SDL_RWseek(rw, pos, RW_SEEK_SET) < 0 || SDL_RWread(rw, h, 1, 8) != 8) return nullptr;
         const Sint64 length = le32(h + 4);
-        if (memcmp(h, "data", 4) == 0) return length > size - pos - 8;
+        if (memcmp(h, "fmt ", 4) == 0 && length >= 16 && SDL_RWread(rw, h + 8, 1, 16) == 16)
+            if (const char *fault = wav_format_fault(h + 8)) return fault;
+        if (memcmp(h, "data", 4) == 0 && length > size - pos - 8) return "WAV data chunk larger than the file";
         pos += 8 + length + (length & 1);
     }
-    return false;
+    return nullptr;
 }
 
 const char *sound_header_fault(SDL_RWops *rw) {
-    uint8_t h[36];
+    uint8_t h[12];
     const Sint64 start = SDL_RWtell(rw);
     const size_t got = SDL_RWread(rw, h, 1, sizeof h);
     SDL_RWseek(rw, start, RW_SEEK_SET);
     if (got < 12) return "Couldn't read first 12 bytes of audio data";
-    if (got < sizeof h || memcmp(h, "RIFF", 4) != 0 || memcmp(h + 8, "WAVE", 4) != 0 ||
-        memcmp(h + 12, "fmt ", 4) != 0 || le32(h + 16) < 16)
-        return nullptr;   // not a plain WAV header: the mixer judges it
-    const unsigned channels = h[22] | h[23] << 8, bits = h[34] | h[35] << 8;
-    if (channels == 0) return "WAV file with no channels";
-    if (le32(h + 24) == 0) return "WAV file with a sample rate of 0";
-    if (bits == 0) return "WAV file with 0 bits per sample";
-    const bool overrun = wav_data_overruns(rw, start);
+    if (memcmp(h, "RIFF", 4) != 0 || memcmp(h + 8, "WAVE", 4) != 0) return nullptr;   // the mixer judges it
+    const char *fault = wav_chunk_fault(rw, start);
     SDL_RWseek(rw, start, RW_SEEK_SET);
-    return overrun ? "WAV data chunk larger than the file" : nullptr;
+    return fault;
 }
 
 int sound_load_into(SoundHandleTable &table, const char *path, void *(*decode)(SDL_RWops *),

@@ -58,11 +58,11 @@ extern SoundHandleTable sound_effect_table;
 void sound_songs_free_all(void);
 void sound_effects_free_all(void);
 
-// Why the stream's start makes it unfit for the mixer (shorter than 12
-// bytes; a WAV header with no channels, a rate of 0 or 0 bits per sample,
-// which the system's decoders divide by; a WAV data chunk claiming more
-// bytes than the file holds, which they would allocate first), or null. The stream is
-// left where it was.
+// Why the stream makes it unfit for the mixer (shorter than 12 bytes; a
+// WAV with a format chunk, wherever it stands, of no channels, a rate of 0
+// or 0 bits per sample, which the system's decoders divide by; a WAV data
+// chunk claiming more bytes than the file holds, which they would allocate
+// first), or null. The stream is left where it was.
 const char *sound_header_fault(SDL_RWops *rw);
 
 // Shared loading path: opens `path` through the file layer (mode "rb0"),

@@ -85,6 +85,10 @@ TEST_F(SoundPlay, MissingAndDamagedFilesAreLoggedAndClosed) {
     std::vector<uint8_t> overrun = wav_bytes(10);
     overrun[40] = 0x80, overrun[41] = overrun[42] = 0xFF, overrun[43] = 0x7F;   // data: 2 GB claimed
     const std::string too_long = write("overrun.wav", overrun);
+    // A second format chunk, after the data, names no channels.
+    std::vector<uint8_t> second = wav_bytes(10), format(silent.begin() + 12, silent.begin() + 36);
+    second.insert(second.end(), format.begin(), format.end());
+    const std::string second_format = write("second.wav", second);
     for (SysFunc load : {modsound_sound_load, modsound_song_load}) {
         {
             dcbtest::LogCapture log;
@@ -94,7 +98,7 @@ TEST_F(SoundPlay, MissingAndDamagedFilesAreLoggedAndClosed) {
             EXPECT_EQ(call_path(load, ""), 0);
             EXPECT_EQ(log.count(SDL_LOG_PRIORITY_ERROR), 2);
         }
-        for (const std::string &bad : {garbage, truncated, tiny, no_channels, no_rate, too_long}) {
+        for (const std::string &bad : {garbage, truncated, tiny, no_channels, no_rate, too_long, second_format}) {
             dcbtest::LogCapture log;
             EXPECT_EQ(call_path(load, bad), 0) << bad;
             EXPECT_TRUE(log.contains("Couldn't load " + bad + ": ")) << bad;
