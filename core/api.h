@@ -4,3 +4,8 @@
 #pragma once
 
 #define ORV_API __attribute__((visibility("default")))
+
+// ORV_INTERNAL on the declaration of library data read on hot paths: the
+// compiler then addresses it directly instead of through the symbol table
+// (hidden definitions alone do not tell code in other files).
+#define ORV_INTERNAL __attribute__((visibility("hidden")))

@@ -197,14 +197,14 @@ struct ProcDef {
 };
 
 ORV_API extern DCB dcb;
-extern ProcDef *procs;
-extern int procdef_count;
+ORV_INTERNAL extern ProcDef *procs;
+ORV_INTERNAL extern int procdef_count;
 ORV_API extern ProcDef *mainproc;
-extern uint8_t *globaldata;    // global_size + 4 bytes, inside the VM address space
-extern uint8_t *localdata;     // local_data_size + 4 bytes, inside the VM address space
-extern uint32_t *localstr;     // byte offsets of local string variables
-extern int local_strings;
-extern int local_size;
+ORV_INTERNAL extern uint8_t *globaldata;    // global_size + 4 bytes, inside the VM address space
+ORV_INTERNAL extern uint8_t *localdata;     // local_data_size + 4 bytes, inside the VM address space
+ORV_INTERNAL extern uint32_t *localstr;     // byte offsets of local string variables
+ORV_INTERNAL extern int local_strings;
+ORV_INTERNAL extern int local_size;
 extern SysProcRef *sysproc_code_ref;
 ORV_API extern int debug_DCB;
 

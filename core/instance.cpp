@@ -107,6 +107,7 @@ static inline __attribute__((always_inline)) void unfile_instance(Instance *r) {
 }
 
 static void call_create_hooks(Instance *r) {
+    ipool::note_writes();
     for (int i = 0; i < instance_create_hook_count; i++) instance_create_hook_list[i](r);
 }
 
@@ -179,6 +180,7 @@ void instance_destroy(Instance *r) {
     if (r->last_priority == ilist::UNFILED && ilist::pending[ilist::pending_count - 1] != r) ilist::file_pending();
     word(r, LOC_STATUS) = STATUS_RUNNING;
     if (instance_destroy_hook_count && r->last_priority != ilist::UNFILED) {
+        ipool::note_writes();
         for (int i = 0; i < instance_destroy_hook_count; i++) instance_destroy_hook_list[i](r);
         if (!r->live_id) return;   // a hook destroyed it already
     }

@@ -89,6 +89,7 @@ struct Instance {
     Instance *pool_next;      // record pool link
     void *data_block;         // the VM block holding locals, privates, publics
     void *type_pool;          // the pool entry the data block came from
+    uint32_t fill_stamp;      // ipool::vm_writes when the block was filled from the templates
 };
 
 // A local variable at byte offset `off` of the instance's local data. Module
@@ -104,19 +105,19 @@ inline VarRef<T> instance_local(const Instance *r, int off) {
 // 16-byte aligned, so they are always aligned words.
 #define LOCWORD(r, w) ((r)->locals[(w)])
 
-extern int must_exit;
-extern int exit_value;
-extern int debug_next;
-extern int debug_mode;
-extern int force_debug;
-extern int trace_sentence;
-extern Instance *trace_instance;
+ORV_INTERNAL extern int must_exit;
+ORV_INTERNAL extern int exit_value;
+ORV_INTERNAL extern int debug_next;
+ORV_INTERNAL extern int debug_mode;
+ORV_INTERNAL extern int force_debug;
+ORV_INTERNAL extern int trace_sentence;
+ORV_INTERNAL extern Instance *trace_instance;
 
 // The lookup tables (65536 slots each, created on first use, never freed).
-extern Instance **hashed_by_id;        // id & 0xFFFF -> the instance
-extern Instance **hashed_by_instance;  // (address / 4) % 65536 -> chain
-extern Instance **hashed_by_type;      // type & 0xFFFF -> chain
-extern Instance **hashed_by_priority;  // priority + 32768 -> chain
+ORV_INTERNAL extern Instance **hashed_by_id;        // id & 0xFFFF -> the instance
+ORV_INTERNAL extern Instance **hashed_by_instance;  // (address / 4) % 65536 -> chain
+ORV_INTERNAL extern Instance **hashed_by_type;      // type & 0xFFFF -> chain
+ORV_INTERNAL extern Instance **hashed_by_priority;  // priority + 32768 -> chain
 
 ORV_API Instance *instance_new(ProcDef *proc, Instance *father);
 Instance *instance_duplicate(Instance *src);

@@ -4,20 +4,22 @@
 // instance code.
 #pragma once
 
+#include "core/api.h"
+
 #include <cstdint>
 
 #include "core/instance.h"
 
 // Head of the all-list; outside the instance code use instance_first().
-extern Instance *first_instance;
+ORV_INTERNAL extern Instance *first_instance;
 
 namespace ilist {
 
 constexpr int SLOTS = 65536;
 constexpr int PRIORITY_BIAS = 32768;
 
-extern int id_counter;
-extern int live_count;   // live instances, pending ones included
+ORV_INTERNAL extern int id_counter;
+ORV_INTERNAL extern int live_count;   // live instances, pending ones included
 
 // instance_getid() when the counter's own id is free (the common case).
 inline int next_id() {
@@ -62,10 +64,10 @@ void instance_lists_reset();
 namespace ilist {
 
 // Scheduler cursor state (instance_lists.cpp).
-extern Instance *cursor;
-extern int cursor_priority;
-extern int lowest_priority;
-extern int highest_priority;
+ORV_INTERNAL extern Instance *cursor;
+ORV_INTERNAL extern int cursor_priority;
+ORV_INTERNAL extern int lowest_priority;
+ORV_INTERNAL extern int highest_priority;
 
 __attribute__((visibility("hidden"))) void ensure_tables();
 __attribute__((visibility("hidden"))) void narrow_range(int emptied_priority);

@@ -92,6 +92,7 @@ ORV_ALWAYS_INLINE void zero_bytes(uint8_t *dst, uint32_t n) {
 }
 
 ORV_ALWAYS_INLINE void fill_from_templates(Instance *r, const BlockLayout &l) {
+    r->fill_stamp = ipool::vm_writes;
     uint8_t *loc = (uint8_t *)r->locals;
     uint32_t tmpl = localdata ? (uint32_t)local_size + 4 : 0;
     copy_bytes(loc, localdata, tmpl);
@@ -133,10 +134,10 @@ ORV_ALWAYS_INLINE void link_family(Instance *r, Instance *father) {
 }
 
 
-// The rest of creation up to filing, once `r` has its record fields:
-// blocks, reserved words, family, strings, stack, status.
+// The rest of creation up to filing, once `r` has its record fields and
+// its block its templates' values: reserved words, family, strings, stack,
+// status.
 ORV_ALWAYS_INLINE void fill_new(Instance *r, ProcDef *proc, Instance *father, int id, TypePool *pool) {
-    fill_from_templates(r, pool->layout);
     LOCWORD(r, LOC_PROCESS_TYPE) = proc->type;
     LOCWORD(r, LOC_ID) = id;
     link_family(r, father);
@@ -150,17 +151,27 @@ ORV_ALWAYS_INLINE void fill_new(Instance *r, ProcDef *proc, Instance *father, in
 ORV_ALWAYS_INLINE Instance *create(ProcDef *proc, Instance *father, int id) {
     TypePool *pool = pool_for(proc);
     Instance *r = make_record(proc, id, pool);
+    fill_from_templates(r, pool->layout);
     fill_new(r, proc, father, id, pool);
     return r;
 }
 
-// The record of a call: a ready record of the type (its block, stack and
-// the fields fixed per type are in place; the fields a run changes are set
-// here, and its waiting caller was cleared when it ended), else a new one.
+// The record of a call with its block filled: a ready record of the type
+// (its block, stack and the fields fixed per type are in place; the fields
+// a run changes are set here, and its waiting caller was cleared when it
+// ended; its block is filled again unless nothing can have written VM
+// memory since it was last filled: a run that stores nothing leaves its
+// block as creation left it, and creation sets the words it changed), else
+// a new one.
 ORV_ALWAYS_INLINE Instance *call_record(ProcDef *proc, int id, TypePool *pool) {
     Instance *r = pool->ready;
-    if (!r) return make_record(proc, id, pool);
+    if (!r) {
+        r = make_record(proc, id, pool);
+        fill_from_templates(r, pool->layout);
+        return r;
+    }
     pool->ready = r->pool_next;
+    if (r->fill_stamp != ipool::vm_writes) fill_from_templates(r, pool->layout);
     r->ip = proc->code;
     r->exit_entry = proc->exit_entry;
     r->error_entry = proc->error_entry;

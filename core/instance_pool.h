@@ -11,6 +11,8 @@
 // end before the stack check fires only touches guard words.
 #pragma once
 
+#include "core/api.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -60,11 +62,20 @@ namespace ipool {
 constexpr int BLOCKS_PER_TYPE = 64;
 constexpr int STACKS_CACHED = 1024;
 
-extern Instance *free_records;
-extern FreeBlock *free_stacks;
-extern int stacks_cached;
-extern TypePool **pools_by_type;   // indexed by process type
-extern int pools_size;
+ORV_INTERNAL extern Instance *free_records;
+ORV_INTERNAL extern FreeBlock *free_stacks;
+ORV_INTERNAL extern int stacks_cached;
+ORV_INTERNAL extern TypePool **pools_by_type;   // indexed by process type
+ORV_INTERNAL extern int pools_size;
+
+// Counts what may have written VM memory outside the instance code's own
+// bookkeeping: the interpreter's stores and every run of code that is not
+// the interpreter's (system functions, hooks, whatever runs between
+// slices). A ready record whose block was filled at the current count
+// still holds its templates' values everywhere but in the words every
+// creation sets, so its next call skips the copy.
+ORV_HIDDEN extern uint32_t vm_writes;
+inline void note_writes() { vm_writes++; }
 
 ORV_HIDDEN Instance *grow_records();
 ORV_HIDDEN TypePool *pool_slow(const ProcDef *proc);

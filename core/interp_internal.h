@@ -17,6 +17,8 @@
 // Two extra slots after the code catch running off its end.
 #pragma once
 
+#include "core/api.h"
+
 #include <cstdint>
 
 #include "core/instance.h"
@@ -124,7 +126,7 @@ const InterpLabels *interp_labels();   // also for tests
 ORV_INTERP_HIDDEN XCode *interp_xcode(const ProcDef *proc);
 // Bumped whenever decoded code is freed, so cached XCode pointers can tell
 // they are stale.
-extern unsigned interp_xcode_generation;
+ORV_INTERNAL extern unsigned interp_xcode_generation;
 // The exact slot array of `xc`, built on first use.
 ORV_INTERP_HIDDEN Slot *interp_xcode_exact(XCode *xc);
 // instance_go in parts: the entry steps (returns the provisional result) and
@@ -143,10 +145,10 @@ ORV_INTERP_HIDDEN void interp_trace_entry(Instance *r);
 
 // When set, every slice runs in exact mode (no fused sequences). Tests use
 // it to check that both modes give the same results.
-extern int interp_force_exact;
+ORV_INTERNAL extern int interp_force_exact;
 // When clear, called processes always run through a nested instance_go
 // (tests compare both ways). Set by default.
-extern int interp_inline_calls;
+ORV_INTERNAL extern int interp_inline_calls;
 
 // Forgets a destroyed instance (the debugger's last traced instance).
 inline void interp_forget_instance(Instance *r) {

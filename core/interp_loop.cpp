@@ -309,7 +309,7 @@ int interp_run(Instance *r, int *result) {
 #define VMP(addr, W) ({ uint32_t a_ = (uint32_t)(addr); \
     if (UNLIKELY(a_ - VM_FIRST_ADDRESS > vlim - (W))) { bad_addr = a_; goto err_mem; } vmb + a_; })
 #define STATUS_STOPS() ({ int32_t st_ = loc[LOC_STATUS]; (st_ & STATUS_WAITING_MASK) || st_ == STATUS_KILLED; })
-#define NEXT_STORE(k) do { ip += (k); if (UNLIKELY(STATUS_STOPS())) goto leave; DISPATCH(); } while (0)
+#define NEXT_STORE(k) do { ip += (k); ipool::note_writes(); if (UNLIKELY(STATUS_STOPS())) goto leave; DISPATCH(); } while (0)
 #define NEXT_FULL(k) do { ip += (k); goto full_check; } while (0)
 #define JUMP_TO(t) do { uint32_t t_ = (uint32_t)(t); if (UNLIKELY(t_ >= n)) { bad_pos = t_; goto err_code; } \
     ip = base + t_; DISPATCH(); } while (0)
@@ -784,6 +784,7 @@ call_system: {
     ip += 2;
     SAVE();
     ilist::file_pending();   // system functions may look instances up
+    ipool::note_writes();
     int32_t res = p->func(r, sp);
     if (UNLIKELY(!instance_is(r, myid))) {
         outcome = RUN_GONE;
@@ -969,7 +970,7 @@ leave:
     // ends as instance_go would end it, and its caller continues.
 level_done:
     if (depth == 0) {
-        *result = cur_result;
+            *result = cur_result;
         return outcome;
     }
     interp_leave(r, outcome, cur_result, myid);

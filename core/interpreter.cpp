@@ -11,6 +11,7 @@
 #include "core/dcb.h"
 #include "core/instance.h"
 #include "core/instance_lists.h"
+#include "core/instance_pool.h"
 #include "core/interp_internal.h"
 #include "core/sysproc.h"
 
@@ -62,6 +63,7 @@ static __attribute__((noinline)) void run_exit_handler(Instance *r) {
 
 // The entry steps of a slice; returns the provisional result (the id).
 int interp_enter(Instance *r) {
+    ipool::note_writes();   // anything may have run since the last slice
     if (debug_DCB > 0) interp_trace_entry(r);
     call_hooks(instance_pre_execute_hook_list, instance_pre_execute_hook_count, r);
     if ((r->break_flag || r->procdef->break_flag) && r != trace_instance) debug_next = 1;
@@ -72,6 +74,7 @@ int interp_enter(Instance *r) {
 // What happens after the run loop left `r` (whose id was `id`): Leaving,
 // Finishing and Returning. Returns instance_go's result.
 int interp_leave(Instance *r, int outcome, int result, int id) {
+    ipool::note_writes();   // hooks and exit handlers may run
     switch (outcome) {
     case RUN_GONE:
         ilist::file_pending();

@@ -11,14 +11,16 @@
 // vm_valid()/vm_ptr_checked() before native code touches it.
 #pragma once
 
+#include "core/api.h"
+
 #include <cstddef>
 #include <cstdint>
 
 constexpr uint32_t VM_FIRST_ADDRESS = 0x10000;
 constexpr uint64_t VM_RESERVED = (1ull << 32) + (1ull << 20); // 4 GiB + 1 MiB guard
 
-extern uint8_t *vm_base;     // start of the reserved region
-extern uint32_t vm_top;      // one past the last committed byte
+ORV_INTERNAL extern uint8_t *vm_base;     // start of the reserved region
+ORV_INTERNAL extern uint32_t vm_top;      // one past the last committed byte
 
 // Sets up the region; called automatically before the first allocation.
 void vm_init();

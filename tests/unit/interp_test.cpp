@@ -298,6 +298,40 @@ TEST_F(InterpTest, CallPassesParametersAndReturnsTheValue) {
     interp_inline_calls = 1;
 }
 
+// Every call of a function starts from its templates, whether its previous
+// call of the same type stored into its locals, privates and publics (F) or
+// stored nothing (G), and with its own reserved words.
+TEST_F(InterpTest, EveryCallStartsFromTheTemplates) {
+    localdata[48] = 7;
+    // local 48 * 100 + private 4 * 10 + public 0
+    const std::vector<uint32_t> value = {MN_GET_LOCAL, 48, MN_PUSH, 100, MN_MUL, MN_GET_PRIVATE, 4, MN_PUSH, 10,
+                                         MN_MUL, MN_ADD, MN_GET_PUBLIC, 0, MN_ADD};
+    std::vector<uint32_t> f = value, g = value;
+    f.insert(f.end(), {MN_LOCAL, 48, MN_PUSH, 1, MN_LETNP, MN_PRIVATE, 4, MN_PUSH, 2, MN_LETNP, MN_PUBLIC, 0,
+                       MN_PUSH, 3, MN_LETNP, MN_RETURN});
+    // + 1000 unless the status word says running and the id word is the id
+    g.insert(g.end(), {MN_GET_LOCAL, 4 * LOC_STATUS, MN_PUSH, STATUS_RUNNING, MN_NE, MN_GET_LOCAL, 4 * LOC_FATHER,
+                       MN_GET_REMOTE, 4 * LOC_SON, MN_GET_LOCAL, 4 * LOC_ID, MN_NE, MN_OR, MN_PUSH, 1000, MN_MUL,
+                       MN_ADD, MN_RETURN});
+    uint8_t *pri = (uint8_t *)vm_calloc(8, 1), *pub = (uint8_t *)vm_calloc(4, 1);
+    pri[4] = 5;
+    pub[0] = 9;
+    int types[2];
+    for (int k = 0; k < 2; k++) {
+        types[k] = add_code(k ? g : f, 8, 1, PROC_FLAG_WAIT_RETURN);
+        defs[types[k]].pridata = pri;
+        defs[types[k]].pubdata = pub;
+        defs[types[k]].public_size = 4;
+    }
+    std::vector<uint32_t> main = {MN_PUSH, 0};
+    for (int t : {types[0], types[0], types[0], types[1], types[1], types[0], types[1]})
+        main.insert(main.end(), {MN_PUSH, 1, MN_CALL, (uint32_t)t, MN_ADD});
+    main.push_back(MN_RETURN);
+    EXPECT_EQ(eval(main), 7 * 759);
+    vm_free(pri);
+    vm_free(pub);
+}
+
 TEST_F(InterpTest, MustExitRunsNothing) {
     must_exit = 1;
     int t = add_code({MN_GLOBAL, 0, MN_PUSH, 1, MN_LETNP, MN_END});
