@@ -54,6 +54,14 @@ void imake::release_strings(Instance *r) {
     if (r->switch_string) string_discard(r->switch_string);
 }
 
+Instance *imake::new_filled_record(ProcDef *proc, int id, TypePool *pool) {
+    Instance *r = make_record(proc, id, pool);
+    fill_from_templates(r, pool->layout);
+    return r;
+}
+
+void imake::fill_again(Instance *r, TypePool *pool) { fill_from_templates(r, pool->layout); }
+
 // Files `r` in the all-list and the address, type and priority buckets (the
 // tables exist).
 static inline __attribute__((always_inline)) void file_in_lists(Instance *r, int priority) {

@@ -97,6 +97,8 @@ inline void wake_waiting_caller(Instance *r, int32_t value) {
 }
 
 inline Instance *get(int id) { return id && hashed_by_id ? hashed_by_id[id & 0xFFFF] : nullptr; }
+// get() once the tables exist (some instance is live).
+inline Instance *get_known(int id) { return id ? hashed_by_id[id & 0xFFFF] : nullptr; }
 
 inline void add_by_id(Instance *r, int id) { hashed_by_id[id & 0xFFFF] = r; }
 inline void remove_by_id(Instance *r, int id) {

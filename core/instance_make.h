@@ -123,7 +123,7 @@ ORV_ALWAYS_INLINE void link_family(Instance *r, Instance *father) {
         return;
     }
     LOCWORD(r, LOC_FATHER) = LOCWORD(father, LOC_ID);
-    Instance *older = ilist::get(LOCWORD(father, LOC_SON));
+    Instance *older = ilist::get_known(LOCWORD(father, LOC_SON));
     if (older) {
         LOCWORD(r, LOC_BIGBRO) = LOCWORD(older, LOC_ID);
         LOCWORD(older, LOC_SMALLBRO) = id;
@@ -156,6 +156,11 @@ ORV_ALWAYS_INLINE Instance *create(ProcDef *proc, Instance *father, int id) {
     return r;
 }
 
+// make_record and fill_from_templates, and fill_from_templates alone, out of
+// line for the call path (instance.cpp).
+__attribute__((visibility("hidden"))) Instance *new_filled_record(ProcDef *proc, int id, TypePool *pool);
+__attribute__((visibility("hidden"))) void fill_again(Instance *r, TypePool *pool);
+
 // The record of a call with its block filled: a ready record of the type
 // (its block, stack and the fields fixed per type are in place; the fields
 // a run changes are set here, and its waiting caller was cleared when it
@@ -165,13 +170,9 @@ ORV_ALWAYS_INLINE Instance *create(ProcDef *proc, Instance *father, int id) {
 // a new one.
 ORV_ALWAYS_INLINE Instance *call_record(ProcDef *proc, int id, TypePool *pool) {
     Instance *r = pool->ready;
-    if (!r) {
-        r = make_record(proc, id, pool);
-        fill_from_templates(r, pool->layout);
-        return r;
-    }
+    if (__builtin_expect(!r, 0)) return new_filled_record(proc, id, pool);
     pool->ready = r->pool_next;
-    if (r->fill_stamp != ipool::vm_writes) fill_from_templates(r, pool->layout);
+    if (__builtin_expect(r->fill_stamp != ipool::vm_writes, 0)) fill_again(r, pool);
     r->ip = proc->code;
     r->exit_entry = proc->exit_entry;
     r->error_entry = proc->error_entry;
@@ -191,9 +192,9 @@ ORV_ALWAYS_INLINE Instance *call_record(ProcDef *proc, int id, TypePool *pool) {
 // them).
 ORV_ALWAYS_INLINE void unlink_family(Instance *r) {
     int id = LOCWORD(r, LOC_ID);
-    if (Instance *older = ilist::get(LOCWORD(r, LOC_BIGBRO))) LOCWORD(older, LOC_SMALLBRO) = LOCWORD(r, LOC_SMALLBRO);
-    if (Instance *younger = ilist::get(LOCWORD(r, LOC_SMALLBRO))) LOCWORD(younger, LOC_BIGBRO) = LOCWORD(r, LOC_BIGBRO);
-    if (Instance *father = ilist::get(LOCWORD(r, LOC_FATHER)))
+    if (Instance *older = ilist::get_known(LOCWORD(r, LOC_BIGBRO))) LOCWORD(older, LOC_SMALLBRO) = LOCWORD(r, LOC_SMALLBRO);
+    if (Instance *younger = ilist::get_known(LOCWORD(r, LOC_SMALLBRO))) LOCWORD(younger, LOC_BIGBRO) = LOCWORD(r, LOC_BIGBRO);
+    if (Instance *father = ilist::get_known(LOCWORD(r, LOC_FATHER)))
         if (LOCWORD(father, LOC_SON) == id) LOCWORD(father, LOC_SON) = LOCWORD(r, LOC_BIGBRO);
 }
 

@@ -236,7 +236,6 @@ int interp_run(Instance *r, int *result) {
         int id, result;
         Instance *child;
         int child_id;
-        uint32_t n;
         XCode *xc;
         Slot *base, *ip;
         int32_t *sp;
@@ -285,8 +284,8 @@ int interp_run(Instance *r, int *result) {
     LOAD_LEVEL();
     // The hot state of a caller's level saved in frame `f`.
 #define RESTORE_LEVEL(f) do { \
-    n = (f).n; \
     xc = (f).xc; \
+    n = xc->n; \
     base = (f).base; \
     ip = (f).ip; \
     sp = (f).sp; \
@@ -722,7 +721,7 @@ call_process: {
     cid = child->live_id;
     if (as_level) {
         // The child's slice, run as the next level: instance_go's entry steps.
-        frames[depth++] = {r, myid, cur_result, child, cid, n, xc, base, ip, sp};
+        frames[depth++] = {r, myid, cur_result, child, cid, xc, base, ip, sp};
         r = child;
         myid = cid;
         cur_result = LOCWORD(r, LOC_ID);
