@@ -14,9 +14,12 @@ static Sint64 SDLCALL rw_size(SDL_RWops *rw) {
     return size < 0 ? -1 : size;
 }
 
+// An offset the file layer cannot take (beyond what an int holds) fails
+// and leaves the position alone: cut to 32 bits, a huge forward skip would
+// become a step back, and a decoder skipping chunks would loop forever.
 static Sint64 SDLCALL rw_seek(SDL_RWops *rw, Sint64 offset, int whence) {
     FileHandle *f = handle_of(rw);
-    if (file_seek(f, (int)(Uint32)offset, whence) < 0) return -1;
+    if (offset < INT_MIN || offset > INT_MAX || file_seek(f, (int)offset, whence) < 0) return -1;
     return file_pos(f);
 }
 

@@ -331,6 +331,10 @@ TEST_F(FileLayer, RwopsAdapterAnswersSizeSeekReadAndClose) {
     EXPECT_EQ(SDL_RWseek(rw, 2, RW_SEEK_SET), 2);
     EXPECT_EQ(SDL_RWtell(rw), 2);
     EXPECT_EQ(SDL_RWseek(rw, 0, RW_SEEK_END), -1);  // gzip cannot seek from the end
+    // Offsets beyond an int fail in place instead of wrapping round.
+    for (Sint64 far : {(Sint64)0xFFFFFFFF, (Sint64)1 << 40, -((Sint64)1 << 40)})
+        EXPECT_EQ(SDL_RWseek(rw, far, RW_SEEK_CUR), -1) << far;
+    EXPECT_EQ(SDL_RWtell(rw), 2);
     EXPECT_EQ(SDL_RWread(rw, buf, 0, 5), 0u);
     EXPECT_EQ(SDL_RWclose(rw), 0);
     EXPECT_EQ(opened_files, before);
