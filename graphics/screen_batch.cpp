@@ -19,6 +19,13 @@ struct Batch {
 };
 
 Batch batch;
+
+// Quads of one geometry call. SDL keeps every vertex queued since its last
+// flush in one array, and a GL driver may walk the whole array for each
+// part of a call it draws (Mesa's software rasteriser does), so long runs
+// cost more than linearly: runs are cut into calls of at most this many
+// quads, each handed to the renderer at once.
+constexpr size_t CALL_QUADS = 128;
 uint64_t geometry_calls;
 
 }  // namespace
@@ -54,6 +61,7 @@ void gr_batch_quad(SDL_Renderer *renderer, SDL_Texture *texture, SDL_BlendMode m
         gr_batch_flush();
         batch.texture = texture, batch.mode = mode, batch.renderer = renderer;
     }
+    if (batch.indices.size() >= CALL_QUADS * 6) gr_batch_flush();
     int first = (int)batch.vertices.size();
     for (int i = 0; i < 4; i++) batch.vertices.push_back({pos[i], colour, uv[i]});
     batch.indices.insert(batch.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
@@ -66,6 +74,7 @@ void gr_batch_flush() {
     if (SDL_RenderGeometry(batch.renderer, batch.texture, batch.vertices.data(), (int)batch.vertices.size(),
                            batch.indices.data(), (int)batch.indices.size()) != 0)
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Could not draw on the screen (%s)", SDL_GetError());
+    SDL_RenderFlush(batch.renderer);
     batch.vertices.clear();
     batch.indices.clear();
 }

@@ -4,7 +4,8 @@
 // one and stays set between draws, so the renderer's own batching can merge
 // consecutive copies. On accelerated renderers textured quads are also
 // gathered here and drawn as one geometry call per run of quads that share
-// texture, blend mode and clip; colour and alpha modulation travel in the
+// texture, blend mode and clip (at most 128 quads a call, each call handed
+// to the renderer at once); colour and alpha modulation travel in the
 // vertices. Draw order is kept: a quad with another texture, blend mode or
 // clip first draws what is gathered, and so does anything else that draws
 // on, reads or changes the renderer or a texture (gr_batch_flush).
