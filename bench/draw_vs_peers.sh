@@ -108,7 +108,7 @@ echo "== sprites (median of $ROUNDS rounds; smaller is faster; ratio > 1: slower
     s=$(frame_ms 2 6 "$BIN/orvane" --headless --frames @FRAMES@ "$WORK/sprites" $N)
     row "headless engine, software renderer (default)" "$s"
     before_opts=--headless before_env=SDL_HINT_RENDER_DRIVER=opengl before_label="GL hint set by hand"
-    sprites_section headless 5 25 "--headless --renderer opengl"
+    sprites_section headless 5 45 "--headless --renderer opengl"
 )
 if command -v Xvfb >/dev/null; then
     display=""
@@ -122,7 +122,7 @@ if command -v Xvfb >/dev/null; then
         (
             export DISPLAY="$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
             before_opts="" before_env="" before_label="its default renderer"
-            sprites_section x11 5 25 "--renderer auto"
+            sprites_section x11 5 45 "--renderer auto"
         )
     fi
 else
