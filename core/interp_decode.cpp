@@ -99,8 +99,9 @@ const void *match(const Code &c, uint32_t p, const InterpLabels *L) {
     if (int b = addr_block(w0); b >= 0 && c.whole(p + 4)) {
         // <blk> o; GET_<blk2> v; ARRAY k
         if (int b2 = get_block(c.at(p + 2)); b2 >= 0 && c.at(p + 4) == MN_ARRAY) return L->elem[b][b2];
-        // <blk> o; INC s; POP
-        if (is_step(c.at(p + 2)) && c.at(p + 4) == MN_POP) return L->inc_m[b];
+        // <blk> o; INC s; POP (; JUMP t)
+        if (is_step(c.at(p + 2)) && c.at(p + 4) == MN_POP)
+            return c.at(p + 5) == MN_JUMP && c.whole(p + 5) ? L->inc_j[b] : L->inc_m[b];
         // <blk> o; PUSH k; LETNP
         if (c.at(p + 2) == MN_PUSH && c.at(p + 4) == MN_LETNP) return L->let_mk[b];
     }
@@ -117,8 +118,10 @@ const void *match(const Code &c, uint32_t p, const InterpLabels *L) {
         if (c.at(p + 2) == (MN_LETNP | MOD_BYTE)) return L->let_k[1];
     }
     if (int k = cmpop(w0), j = branch(c.at(p + 1)); k >= 0 && j >= 0 && c.whole(p + 1)) return L->cmp_jf[j][k];
-    if (w0 == MN_ADD && c.at(p + 1) == MN_LETNP) return L->add_letnp;
-    if (w0 == MN_SUB && c.at(p + 1) == MN_LETNP) return L->sub_letnp;
+    // ADD/SUB; LETNP (; JUMP t)
+    bool then_jump = c.at(p + 2) == MN_JUMP && c.whole(p + 2);
+    if (w0 == MN_ADD && c.at(p + 1) == MN_LETNP) return then_jump ? L->add_letnp_j : L->add_letnp;
+    if (w0 == MN_SUB && c.at(p + 1) == MN_LETNP) return then_jump ? L->sub_letnp_j : L->sub_letnp;
     return nullptr;
 }
 

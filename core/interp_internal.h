@@ -101,6 +101,8 @@ struct InterpLabels {
     const void *cmp_mk_jf[2][FBL_COUNT][FC_COUNT];
     // <block> o; INC/DEC.INT s; POP   (also POSTINC/POSTDEC in place of INC/DEC)
     const void *inc_m[FBL_COUNT];
+    // <block> o; INC/DEC.INT s; POP; JUMP t   (the step of a loop)
+    const void *inc_j[FBL_COUNT];
     // <block> o; PUSH k; LETNP.INT
     const void *let_mk[FBL_COUNT];
     // GET_<block>.INT o1; GET_<block2>.INT o2
@@ -112,6 +114,9 @@ struct InterpLabels {
     // ADD.INT; LETNP.INT  /  SUB.INT; LETNP.INT
     const void *add_letnp;
     const void *sub_letnp;
+    // the same followed by JUMP t
+    const void *add_letnp_j;
+    const void *sub_letnp_j;
 };
 
 enum RunOutcome {

@@ -198,7 +198,8 @@ int interp_run(Instance *r, int *result) {
 #define REG_FCM_OP(op, blk, ...) labels.cmp_mk_jf[0][FBL_##blk][FC_##op] = &&F_CMKJF_##blk##_##op; \
     labels.cmp_mk_jf[1][FBL_##blk][FC_##op] = &&F_CMKJT_##blk##_##op;
 #define REG_FCM(blk) ORV_FUSED_CMPS_WITH(REG_FCM_OP, blk) \
-    labels.inc_m[FBL_##blk] = &&F_INC_##blk; labels.let_mk[FBL_##blk] = &&F_LETK_##blk;
+    labels.inc_m[FBL_##blk] = &&F_INC_##blk; labels.inc_j[FBL_##blk] = &&F_INCJ_##blk; \
+    labels.let_mk[FBL_##blk] = &&F_LETK_##blk;
         ORV_FUSED_BLOCKS(REG_FCM)
 #define REG_G2(b1, b2) labels.get2[FBL_##b1][FBL_##b2] = &&F_G2_##b1##_##b2; \
     labels.elem[FBL_##b1][FBL_##b2] = &&F_ELEM_##b1##_##b2;
@@ -208,6 +209,8 @@ int interp_run(Instance *r, int *result) {
         labels.let_k[1] = &&F_KLET_S8;
         labels.add_letnp = &&F_ADD_LETNP;
         labels.sub_letnp = &&F_SUB_LETNP;
+        labels.add_letnp_j = &&F_ADD_LETNP_J;
+        labels.sub_letnp_j = &&F_SUB_LETNP_J;
 
         labels.not_implemented = &&H_NOT_IMPL;
         labels.out_of_code = &&H_OUT_OF_CODE;
@@ -882,12 +885,18 @@ F_CMKJ##S##_##blk##_##op: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_GET_##blk##_I
     // <blk> o; INC/DEC/POSTINC/POSTDEC.INT s; POP  (the decoder stores the
     // signed step in the INC slot's opcode word position: ip[2].a is the
     // step, ip[2].w tells INC from DEC)
-#define DEF_F_INC(blk) \
-F_INC_##blk: { if (UNLIKELY(sp >= sp_top)) goto H_##blk##_INT; \
+#define F_INC_STEP(blk) \
     uint8_t *p_ = VMP(BLKA_##blk + OPNDU, 4); \
     int32_t s = ip[2].a; if ((ip[2].w & 0xFF) == MN_DEC || (ip[2].w & 0xFF) == MN_POSTDEC) s = neg(s); \
-    st32(p_, add(ld32(p_), s)); NEXT_STORE(5); }
+    st32(p_, add(ld32(p_), s));
+#define DEF_F_INC(blk) \
+F_INC_##blk: { if (UNLIKELY(sp >= sp_top)) goto H_##blk##_INT; F_INC_STEP(blk) NEXT_STORE(5); }
     ORV_FUSED_BLOCKS(DEF_F_INC)
+    // the same followed by JUMP t: a stop after the store leaves at the JUMP
+#define DEF_F_INCJ(blk) \
+F_INCJ_##blk: { if (UNLIKELY(sp >= sp_top)) goto H_##blk##_INT; F_INC_STEP(blk) \
+    ip += 5; ipool::note_writes(); if (UNLIKELY(STATUS_STOPS())) goto leave; JUMP_TO(OPND); }
+    ORV_FUSED_BLOCKS(DEF_F_INCJ)
     // <blk> o; PUSH k; LETNP.INT
 #define DEF_F_LETK(blk) \
 F_LETK_##blk: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_##blk##_INT; \
@@ -915,18 +924,21 @@ F_KLET_##K: { if (UNLIKELY(sp >= sp_top || sp - 1 < stack0)) goto H_PUSH_INT; in
     ST_##K(VMP(sp[-1], W_##K), k); sp -= 1; NEXT_STORE(1); }
     DEF_F_KLET(S32) DEF_F_KLET(S8)
     // ADD.INT; LETNP.INT  and  SUB.INT; LETNP.INT
-F_ADD_LETNP: {
-    if (UNLIKELY(sp - 3 < stack0)) goto H_ADD_INT;
-    st32(VMP(sp[-3], 4), add(sp[-2], sp[-1]));
-    sp -= 3;
-    NEXT_STORE(2);
+#define DEF_F_OP_LETNP(NAME, OP, FALLBACK) \
+F_##NAME##_LETNP: { \
+    if (UNLIKELY(sp - 3 < stack0)) goto FALLBACK; \
+    st32(VMP(sp[-3], 4), OP(sp[-2], sp[-1])); \
+    sp -= 3; \
+    NEXT_STORE(2); \
+} \
+F_##NAME##_LETNP_J: { \
+    if (UNLIKELY(sp - 3 < stack0)) goto FALLBACK; \
+    st32(VMP(sp[-3], 4), OP(sp[-2], sp[-1])); \
+    sp -= 3; \
+    ip += 2; ipool::note_writes(); if (UNLIKELY(STATUS_STOPS())) goto leave; JUMP_TO(OPND); \
 }
-F_SUB_LETNP: {
-    if (UNLIKELY(sp - 3 < stack0)) goto H_SUB_INT;
-    st32(VMP(sp[-3], 4), sub(sp[-2], sp[-1]));
-    sp -= 3;
-    NEXT_STORE(2);
-}
+    DEF_F_OP_LETNP(ADD, add, H_ADD_INT)
+    DEF_F_OP_LETNP(SUB, sub, H_SUB_INT)
 
     // ---- steps, stops and errors -----------------------------------------------------------
 full_check:
