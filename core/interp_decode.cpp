@@ -96,6 +96,10 @@ const void *match(const Code &c, uint32_t p, const InterpLabels *L) {
     // GET o; PUSH k; cmp; JFALSE/JTRUE t
     if (int b = get_block(w0), j = branch(c.at(p + 5)); b >= 0 && j >= 0 && c.whole(p + 5) && c.at(p + 2) == MN_PUSH)
         if (int k = cmpop(c.at(p + 4)); k >= 0) return L->cmp_mk_jf[j][b][k];
+    // PRIVATE o; GET_PRIVATE a; GET_PRIVATE b; ADD/SUB; LETNP (; JUMP t)
+    if (w0 == MN_PRIVATE && c.at(p + 2) == MN_GET_PRIVATE && c.at(p + 4) == MN_GET_PRIVATE &&
+        (c.at(p + 6) == MN_ADD || c.at(p + 6) == MN_SUB) && c.at(p + 7) == MN_LETNP && c.whole(p + 7))
+        return L->private_op3[c.at(p + 6) == MN_SUB][c.at(p + 8) == MN_JUMP && c.whole(p + 8)];
     if (int b = addr_block(w0); b >= 0 && c.whole(p + 4)) {
         // <blk> o; GET_<blk2> v; ARRAY k
         if (int b2 = get_block(c.at(p + 2)); b2 >= 0 && c.at(p + 4) == MN_ARRAY) return L->elem[b][b2];

@@ -117,6 +117,9 @@ struct InterpLabels {
     // the same followed by JUMP t
     const void *add_letnp_j;
     const void *sub_letnp_j;
+    // PRIVATE o; GET_PRIVATE a; GET_PRIVATE b; ADD/SUB; LETNP (; JUMP t):
+    // [op][then jump]
+    const void *private_op3[2][2];
 };
 
 enum RunOutcome {

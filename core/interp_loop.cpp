@@ -211,6 +211,10 @@ int interp_run(Instance *r, int *result) {
         labels.sub_letnp = &&F_SUB_LETNP;
         labels.add_letnp_j = &&F_ADD_LETNP_J;
         labels.sub_letnp_j = &&F_SUB_LETNP_J;
+        labels.private_op3[0][0] = &&F_P3_ADD;
+        labels.private_op3[0][1] = &&F_P3_ADD_J;
+        labels.private_op3[1][0] = &&F_P3_SUB;
+        labels.private_op3[1][1] = &&F_P3_SUB_J;
 
         labels.not_implemented = &&H_NOT_IMPL;
         labels.out_of_code = &&H_OUT_OF_CODE;
@@ -939,6 +943,21 @@ F_##NAME##_LETNP_J: { \
 }
     DEF_F_OP_LETNP(ADD, add, H_ADD_INT)
     DEF_F_OP_LETNP(SUB, sub, H_SUB_INT)
+    // PRIVATE o; GET_PRIVATE a; GET_PRIVATE b; ADD/SUB; LETNP (; JUMP t):
+    // o = a op b. ip follows the loads and the store, so a bad offset is
+    // reported where the plain code reports it.
+#define F_P3_STORE(OP) \
+    if (UNLIKELY(sp + 3 > sp_top)) goto H_PRIVATE_INT; \
+    uint32_t at_ = pri_a + OPNDU; ip += 2; \
+    int32_t a = ld32(VMP(pri_a + OPNDU, 4)); ip += 2; \
+    int32_t b = ld32(VMP(pri_a + OPNDU, 4)); ip += 3; \
+    st32(VMP(at_, 4), OP(a, b));
+#define DEF_F_P3(NAME, OP) \
+F_P3_##NAME: { F_P3_STORE(OP) NEXT_STORE(1); } \
+F_P3_##NAME##_J: { F_P3_STORE(OP) ip += 1; ipool::note_writes(); if (UNLIKELY(STATUS_STOPS())) goto leave; \
+    JUMP_TO(OPND); }
+    DEF_F_P3(ADD, add)
+    DEF_F_P3(SUB, sub)
 
     // ---- steps, stops and errors -----------------------------------------------------------
 full_check:

@@ -28,6 +28,7 @@ constexpr int STRUCTS = 48, STRUCT_MASK = 7;           // STRUCT s[7] INT x, y, 
 constexpr int STRINGS = 80, STRING_COUNT = 6;
 constexpr int IDS = 90;                                // ids of the started workers
 constexpr int SHARED_LOCAL = 44;                       // a local byte offset every worker writes
+constexpr uint32_t SCRATCH = 16;                       // a private byte offset any process writes
 constexpr int STATE_WORDS = 80;                        // globals compared (strings apart)
 
 constexpr uint32_t INT_MODS[] = {MOD_INT, MOD_SHORT, MOD_CHAR, MOD_UNSIGNED, MOD_WORD, MOD_BYTE};
@@ -108,6 +109,7 @@ private:
         case 0: c.op(MN_PUSH, constant()); return;
         case 1: c.op(MN_GET_GLOBAL | INT_MODS[pick(6)], global_off(INT_VARS + pick(INT_VAR_COUNT))); return;
         case 2:
+            if (chance(25)) { c.op(MN_GET_PRIVATE, SCRATCH); return; }
             if (role <= FRAMING_FUNCTION) { c.op(MN_GET_PRIVATE, 4 * pick(2)); return; }
             if (loops) { c.op(MN_GET_PRIVATE, 8 + 4 * pick(loops)); return; }
             c.op(MN_PUSH, constant());
@@ -206,6 +208,16 @@ private:
         c.op(MN_PUSH, ARRAY_MASK).op(MN_BAND).op(MN_ARRAY, 4);
     }
 
+    // A private word every role may read: its scratch word, a loop counter
+    // in a loop, a parameter in a function.
+    uint32_t private_word() {
+        int n = 1 + loops + (role <= FRAMING_FUNCTION ? 2 : 0);
+        int k = pick(n);
+        if (k == 0) return SCRATCH;
+        if (k <= loops) return 8 + 4 * (k - 1);
+        return 4 * (k - loops - 1);
+    }
+
     void block(Code &c, int n) {
         for (int i = 0; i < n && budget > 0; i++) statement(c);
     }
@@ -213,7 +225,7 @@ private:
     void statement(Code &c) {
         budget--;
         int var = INT_VARS + pick(INT_VAR_COUNT);
-        switch (pick(14)) {
+        switch (pick(15)) {
         case 0: case 1:
             c.op(MN_GLOBAL, global_off(var));
             expr(c, 0);
@@ -298,6 +310,12 @@ private:
             c.mark(next);
             return;
         }
+        case 13:
+            // a private scratch word made from two privates (parameters,
+            // loop counters or itself)
+            c.op(MN_PRIVATE, SCRATCH).op(MN_GET_PRIVATE, private_word()).op(MN_GET_PRIVATE, private_word());
+            c.op(any({MN_ADD, MN_SUB})).op(MN_LETNP);
+            return;
         case 11:
             if (role == MAIN || role == FRAMING_FUNCTION) {
                 c.op(MN_PUSH, 100).op(MN_FRAME);
