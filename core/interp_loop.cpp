@@ -263,6 +263,12 @@ int interp_run(Instance *r, int *result) {
 #define INLINE_OK() (interp_inline_calls && debug_DCB <= 0 && !instance_pre_execute_hook_count)
     bool inline_ok = INLINE_OK();
 
+    // The VM addresses of `r`'s three blocks (a live instance has them all).
+#define BLOCK_ADDRS() do { \
+    loc_a = (uint32_t)((uint8_t *)r->locals - vmb); \
+    pri_a = (uint32_t)(r->privates - vmb); \
+    pub_a = (uint32_t)(r->publics - vmb); \
+} while (0)
     // Loads the level's hot state from `r` (its saved ip and stack pointer).
 #define LOAD_LEVEL() do { \
     tp = (TypePool *)r->type_pool; \
@@ -283,9 +289,7 @@ int interp_run(Instance *r, int *result) {
     stack0 = r->stack; \
     sp_top = stack0 + STACK_WORDS; \
     loc = r->locals; \
-    loc_a = vm_addr(r->locals); \
-    pri_a = vm_addr(r->privates); \
-    pub_a = vm_addr(r->publics); \
+    BLOCK_ADDRS(); \
     myid = r->live_id; \
 } while (0)
     LOAD_LEVEL();
@@ -300,9 +304,7 @@ int interp_run(Instance *r, int *result) {
     stack0 = r->stack; \
     sp_top = stack0 + STACK_WORDS; \
     loc = r->locals; \
-    loc_a = (uint32_t)((uint8_t *)r->locals - vmb); \
-    pri_a = (uint32_t)(r->privates - vmb); \
-    pub_a = (uint32_t)(r->publics - vmb); \
+    BLOCK_ADDRS(); \
 } while (0)
 
 #define DISPATCH() goto *ip->op
@@ -746,9 +748,7 @@ call_process: {
             stack0 = r->stack;
             sp_top = stack0 + STACK_WORDS;
             loc = r->locals;
-            loc_a = (uint32_t)((uint8_t *)r->locals - vmb);
-            pri_a = (uint32_t)(r->privates - vmb);
-            pub_a = (uint32_t)(r->publics - vmb);
+            BLOCK_ADDRS();
         }
         if (must_exit || STATUS_STOPS()) goto leave;
         vlim = vm_limit();

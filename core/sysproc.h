@@ -83,9 +83,9 @@ extern SysProc sysprocs[MAX_SYSPROCS];
 // hooks come in pairs: an instance a CALL runs at once gets its create hooks
 // only once it is filed in the instance lists (when it yields or anything
 // may look), and one that ends before that gets neither.
-#define ORV_HOOK_LIST(type, name) \
-    extern type *name##_list;     \
-    extern int name##_count;      \
+#define ORV_HOOK_LIST(type, name)      \
+    ORV_INTERNAL extern type *name##_list; \
+    ORV_INTERNAL extern int name##_count;  \
     extern int name##_allocated;
 ORV_HOOK_LIST(HookFunc, module_initialize)
 ORV_HOOK_LIST(HookFunc, module_finalize)
