@@ -8,7 +8,7 @@ extern const FunctionDoc mod_theora_function_docs[] = {
      "starts playing the Ogg Theora video; the code of the graph showing it",
      "-1 while a video plays, before a video mode, for a file that is no Theora video with Vorbis sound or gives no first picture in time, or without OpenAL (failures after opening the file are logged)"},
     {"VIDEO_STOP", "", "",
-     "0",
+     "stops the video and removes its graph; 0",
      ""},
     {"VIDEO_PAUSE", "", "",
      "0; does nothing",
