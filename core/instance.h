@@ -89,7 +89,7 @@ struct Instance {
     Instance *pool_next;      // record pool link
     void *data_block;         // the VM block holding locals, privates, publics
     void *type_pool;          // the pool entry the data block came from
-    uint32_t fill_stamp;      // ipool::vm_writes when the block was filled from the templates
+    uint64_t fill_stamp;      // ipool::vm_writes when the block was filled from the templates
 };
 
 // A local variable at byte offset `off` of the instance's local data. Module

@@ -13,7 +13,7 @@ FreeBlock *ipool::free_stacks;
 int ipool::stacks_cached;
 TypePool **ipool::pools_by_type;
 int ipool::pools_size;
-uint32_t ipool::vm_writes;
+uint64_t ipool::vm_writes;
 
 static constexpr int RECORD_CHUNK = 256;
 

@@ -74,7 +74,7 @@ ORV_INTERNAL extern int pools_size;
 // slices). A ready record whose block was filled at the current count
 // still holds its templates' values everywhere but in the words every
 // creation sets, so its next call skips the copy.
-ORV_HIDDEN extern uint32_t vm_writes;
+ORV_HIDDEN extern uint64_t vm_writes;
 inline void note_writes() { vm_writes++; }
 
 ORV_HIDDEN Instance *grow_records();
