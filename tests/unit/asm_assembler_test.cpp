@@ -212,6 +212,32 @@ TEST(Assembler, TypedescPlacesTheDescriptorInGlobalData) {
     EXPECT_EQ(0u, c[3] % 4);
 }
 
+TEST(Assembler, TypedescOfAStructureAndACallByQuotedName) {
+    Assembled a(R"(.sysproc "#COPY#" "PV++I" returns POINTER
+.globals
+    TYPE point
+        INT x, y;
+    END
+    point p;
+.end
+.process MAIN
+    typedesc STRUCT(1)
+    typedesc p
+    sysproc "#COPY#" "PV++I"
+.end
+)");
+    ASSERT_TRUE(a.ok) << first_error(a);
+    const std::vector<uint32_t> &c = a.proc().code;
+    ASSERT_EQ(10u, c.size());
+    EXPECT_EQ(c[1], c[5]); // the variable's descriptor is the structure's
+    TypeDesc placed;
+    ASSERT_LE(c[1] + sizeof placed, a.image.globals.bytes.size());
+    memcpy(&placed, a.image.globals.bytes.data() + c[1], sizeof placed);
+    EXPECT_EQ(TYPE_STRUCT, placed.base[0]);
+    EXPECT_EQ(1u, placed.varspace); // 0 is the locals' reserved structure
+    EXPECT_EQ((std::vector<uint32_t>{MN_SYSPROC, 0}), std::vector<uint32_t>(c.begin() + 8, c.end()));
+}
+
 TEST(Assembler, DebugOptionRecordsSourceAndSentences) {
     AsmOptions o;
     o.debug = true;
@@ -267,6 +293,8 @@ TEST(Assembler, ErrorsAreFileLineMessage) {
         {".process MAIN\n  push.string \"bad\\q\"\n.end\n", "t.oasm:2: bad escape in string"},
         {".globals\n.end\n.explicit\n", "t.oasm:3: .explicit must come before everything else"},
         {".file \"a\" from \"/no/such/file\"\n", "t.oasm:1: cannot read '/no/such/file'"},
+        {".process MAIN\n  typedesc STRUCT(7)\n.end\n", "t.oasm:2: there is no structure 7"},
+        {".process MAIN\n  sysproc \"#COPY#\" \"PV++I\"\n.end\n", "t.oasm:2: no imported module exports #COPY#"},
     };
     for (const Case &c : cases) {
         Assembled a(c.text);

@@ -192,7 +192,9 @@ bool Assembler::value_operand(uint32_t word, const Tokens &t, size_t first, int 
 // NAME ["signature"]: the call code of the image's reference, made on first use.
 bool Assembler::syscall_operand(const Tokens &t, size_t first, int line, uint32_t &value) {
     const Token &tok = t[first];
-    if (tok.kind != Tok::Word) return error(line, "expected a system function name"), false;
+    // A quoted name is one no module exports ("#COPY#"): its reference comes
+    // from a .sysproc line.
+    if (tok.kind != Tok::Word && tok.kind != Tok::String) return error(line, "expected a system function name"), false;
     std::string name = asm_upper(tok.text);
     bool have_sig = first + 1 < t.size() && t[first + 1].kind == Tok::String;
     std::string sig = have_sig ? t[first + 1].text : "";
@@ -233,11 +235,25 @@ bool Assembler::syscall_operand(const Tokens &t, size_t first, int line, uint32_
     return true;
 }
 
-// typedesc PATH: pushes the address of a copy of the variable's TypeDesc
-// (placed in global data) and the descriptor count 1, the two words that
-// follow a variable's address in a V++ argument.
+// typedesc PATH | typedesc STRUCT(N): pushes the address of a copy of the
+// variable's TypeDesc, or of the descriptor of structure N (placed in global
+// data), and the descriptor count 1, the two words that follow a variable's
+// address in a V++ argument.
 void Assembler::typedesc(const Tokens &t, size_t first, int line) {
     if (first >= t.size()) return error(line, "expected a variable");
+    if (t[first].kind == Tok::Word && asm_upper(t[first].text) == "STRUCT" && is_punct(t, first + 1, "(")) {
+        size_t at = first + 2;
+        uint32_t varspace;
+        if (!number(t, at, line, varspace)) return;
+        if (!is_punct(t, at, ")")) return error(line, "expected ')' after the structure number");
+        if (!end_of_line(t, at + 1, line)) return;
+        if (varspace >= image_.varspaces.size())
+            return error(line, "there is no structure " + std::to_string(varspace));
+        TypeDesc type{};
+        type.base[0] = TYPE_STRUCT;
+        type.varspace = varspace;
+        return push_typedesc(place_typedesc(type));
+    }
     std::string path = joined(t, first);
     const ImageData *blocks[] = {&process().privates, &process().publics, &image_.locals, &image_.globals};
     uint32_t offset;
@@ -245,16 +261,18 @@ void Assembler::typedesc(const Tokens &t, size_t first, int line) {
     std::string err, first_err;
     for (const ImageData *b : blocks) {
         if (decl_resolve_path(image_, *b, path, offset, type, err)) {
-            uint32_t at = place_typedesc(type);
-            emit(MN_GLOBAL);
-            emit(at);
-            emit(MN_PUSH);
-            emit(1);
-            return;
+            return push_typedesc(place_typedesc(type));
         }
         if (first_err.empty() || err.rfind("unknown variable", 0) != 0) first_err = err;
     }
     error(line, first_err);
+}
+
+void Assembler::push_typedesc(uint32_t at) {
+    emit(MN_GLOBAL);
+    emit(at);
+    emit(MN_PUSH);
+    emit(1);
 }
 
 uint32_t Assembler::place_typedesc(const TypeDesc &type) {

@@ -81,6 +81,7 @@ private:
     bool syscall_operand(const Tokens &t, size_t first, int line, uint32_t &value);
     void typedesc(const Tokens &t, size_t first, int line);
     uint32_t place_typedesc(const TypeDesc &type);
+    void push_typedesc(uint32_t at);
 
 public:
     // Shared helpers.

@@ -333,6 +333,9 @@ bool CodeGen::run(std::vector<Line> &out) {
         out.push_back({".end", r->node->pos});
         if (diags_.full()) break;
     }
+    if (uses_copy_)
+        out.insert(out.begin() + (std::ptrdiff_t)head.size(),
+                   {".sysproc " + asm_quote(COPY_NAME) + " " + asm_quote(COPY_SIGNATURE) + " returns POINTER", {}});
     code_ = nullptr;
     cur_ = nullptr;
     names_.clear();

@@ -60,6 +60,13 @@ struct Routine {
 // and read from it.
 bool is_char_array(const TypeDesc &t);
 
+// The run-time's built-in typed copy, which structure assignment calls.
+inline constexpr const char *COPY_NAME = "#COPY#";
+inline constexpr const char *COPY_SIGNATURE = "PV++I";
+
+// A variable, an element, a member or what a pointer points at.
+bool names_a_place(const Node &n);
+
 struct Line {
     std::string text;
     Pos pos;
@@ -114,6 +121,7 @@ private:
     void block(const Node &n);
     void assign(const Node &n);
     void store(Place &p, VT value, Pos pos);
+    void copy_struct(const TypeDesc &type, const Node &src);
     void switch_statement(const Node &n);
     void declare_init(const Node &decl);
 
@@ -156,6 +164,7 @@ private:
     };
     std::vector<LoopLabels> loops_;
     std::string exit_label_;
+    bool uses_copy_ = false;                      // some code calls the typed copy
     bool in_exit_ = false;
 };
 

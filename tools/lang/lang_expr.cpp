@@ -90,7 +90,7 @@ std::optional<Const> fold_float(const std::string &op, float a, float b) {
 
 // A variable expression (a name, an element, a member, *p), as opposed to a
 // value that may hold an address or an instance id.
-static bool names_a_place(const Node &n) {
+bool names_a_place(const Node &n) {
     return n.kind == N::Name || n.kind == N::Index || n.kind == N::Member || (n.kind == N::Unary && n.text == "*");
 }
 

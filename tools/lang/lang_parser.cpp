@@ -348,6 +348,8 @@ private:
         if (is("on")) {
             NodeP n = node(N::OnExit);
             i_++;
+            if (cur().kind == Tok::Name && cur().text == "error")
+                fail("there is no 'on error' block: a run-time error ends the program, so no handler could run");
             if (cur().kind != Tok::Name || cur().text != "exit") fail("expected 'exit' after 'on'");
             i_++;
             n->add(block());

@@ -52,11 +52,11 @@ void CodeGen::declare_init(const Node &decl) {
         if (!d->flag || d->kids.size() != 1 || d->kids[0]->kind == N::Init) continue;
         Place p;
         if (!name_place(d->text, d->pos, p)) continue;
+        to_address(p, d->pos);
         if (p.type.base[0] == TYPE_STRUCT) {
-            error(d->kids[0]->pos, "a structure is given its initial values with { ... }");
+            copy_struct(p.type, *d->kids[0]);
             continue;
         }
-        to_address(p, d->pos);
         VT v = expr(*d->kids[0]);
         store(p, v, d->kids[0]->pos);
     }
@@ -196,11 +196,38 @@ void CodeGen::store(Place &p, VT value, Pos pos) {
     emit("letnp" + modifier(p.type), pos);
 }
 
+namespace {
+
+bool same_type(const TypeDesc &a, const TypeDesc &b) {
+    for (int i = 0; i < MAX_TYPECHUNKS; i++)
+        if (a.base[i] != b.base[i] || a.count[i] != b.count[i]) return false;
+    return a.varspace == b.varspace;
+}
+
+} // namespace
+
+// A whole structure is copied by the run-time's typed copy: plain members
+// byte for byte, string members with a reference taken on each copied text
+// and the replaced texts released. The destination's address is on the stack.
+void CodeGen::copy_struct(const TypeDesc &type, const Node &src) {
+    static const char *const MISMATCH = "a structure is assigned only a structure of the same type";
+    Place s;
+    if (!names_a_place(src)) return error(src.pos, MISMATCH);
+    if (!place(src, s)) return;
+    if (!same_type(s.type, type)) return error(src.pos, MISMATCH);
+    to_address(s, src.pos);
+    emit("typedesc STRUCT(" + std::to_string(type.varspace) + ")", src.pos);
+    emit("push 1", src.pos);
+    emit("sysproc " + asm_quote(COPY_NAME) + " " + asm_quote(COPY_SIGNATURE), src.pos);
+    uses_copy_ = true;
+}
+
 void CodeGen::assign(const Node &n) {
     Place p;
     if (!place(*n.kids[0], p)) return;
     VT target = value_of(p.type);
     to_address(p, n.pos);
+    if (n.text == "=" && p.type.base[0] == TYPE_STRUCT) return copy_struct(p.type, *n.kids[1]);
     if (n.text == "=") {
         VT v = expr(*n.kids[1]);
         store(p, v, n.kids[1]->pos);
