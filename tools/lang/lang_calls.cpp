@@ -81,6 +81,7 @@ VT CodeGen::call_routine(const Routine &r, const Node &n, bool statement) {
             error(a.pos, "argument " + std::to_string(i + 1) + " of '" + asm_lower(r.name) + "' must be a pointer (&variable)");
             continue;
         }
+        if (!pointer_fits(r.params[i], v, a.pos)) continue;
         convert(v, r.params[i], 0, a.pos, "passed");
     }
     if (statement && !r.function) {

@@ -106,11 +106,12 @@ std::optional<std::string> CodeGen::type_text(const TypeRef &t, bool param) {
         if (routines_.count(up)) base = "INT"; // an instance id of that process
         else base = up;                        // a program or module type
     }
-    if (t.pointers > 1) {
-        error(t.pos, "a pointer to a pointer cannot be declared; declare a pointer to int instead");
+    if (t.pointers >= MAX_TYPECHUNKS) {
+        error(t.pos, "a type has at most " + std::to_string(MAX_TYPECHUNKS - 1) + " pointer levels");
         return std::nullopt;
     }
-    if (t.pointers) return base + " POINTER";
+    for (int i = 0; i < t.pointers; i++) base += " POINTER";
+    if (t.pointers) return base;
     if (param && base != "INT" && base != "DWORD" && base != "FLOAT" && base != "STRING") return std::nullopt;
     return base;
 }

@@ -64,6 +64,8 @@ bool is_char_array(const TypeDesc &t);
 inline constexpr const char *COPY_NAME = "#COPY#";
 inline constexpr const char *COPY_SIGNATURE = "PV++I";
 
+bool same_type(const TypeDesc &a, const TypeDesc &b);
+
 // A variable, an element, a member or what a pointer points at.
 bool names_a_place(const Node &n);
 
@@ -106,6 +108,9 @@ private:
     VT load(Place &p, Pos pos);
     bool convert(VT from, VT to, int depth, Pos pos, const char *what);
     VT binary(const Node &n);
+    // False, with an error, when both are pointers to different known types.
+    bool pointer_fits(const VT &to, const VT &from, Pos pos);
+    VT pointer_arithmetic(const std::string &op, VT a, VT b, size_t b_line, Pos pos);
     VT unary(const Node &n);
     void cond_jump(const Node &n, bool when, const std::string &label);
     VT value_of(const TypeDesc &t) const;

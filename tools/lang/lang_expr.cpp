@@ -103,6 +103,36 @@ void CodeGen::index_by(const Node &index, uint32_t size, Pos pos) {
 
 bool is_char_array(const TypeDesc &t) { return t.base[0] == TYPE_ARRAY && t.base[1] == TYPE_CHAR; }
 
+// A type as the language writes it ("int**", "point*", "array").
+std::string type_words(const TypeDesc &t) {
+    static const std::map<int, const char *> WORDS = {
+        {TYPE_INT, "int"},   {TYPE_DWORD, "dword"}, {TYPE_SHORT, "short"}, {TYPE_WORD, "word"},
+        {TYPE_SBYTE, "sbyte"}, {TYPE_BYTE, "byte"}, {TYPE_CHAR, "char"},   {TYPE_FLOAT, "float"},
+        {TYPE_STRING, "string"}, {TYPE_STRUCT, "structure"}, {TYPE_ARRAY, "array"},
+    };
+    int i = 0;
+    while (i < MAX_TYPECHUNKS && t.base[i] == TYPE_POINTER) i++;
+    auto w = i < MAX_TYPECHUNKS ? WORDS.find(t.base[i]) : WORDS.end();
+    return std::string(w == WORDS.end() ? "?" : w->second) + std::string(i, '*');
+}
+
+bool CodeGen::pointer_fits(const VT &to, const VT &from, Pos pos) {
+    if (to.k != VK::Pointer || from.k != VK::Pointer || to.target.base[0] == TYPE_UNDEFINED ||
+        from.target.base[0] == TYPE_UNDEFINED || same_type(to.target, from.target))
+        return true;
+    TypeDesc want{}, given{};
+    want.base[0] = given.base[0] = TYPE_POINTER;
+    for (int i = 1; i < MAX_TYPECHUNKS; i++) want.base[i] = to.target.base[i - 1], given.base[i] = from.target.base[i - 1];
+    error(pos, "'" + type_words(want) + "' and '" + type_words(given) + "' are different pointer types");
+    return false;
+}
+
+bool same_type(const TypeDesc &a, const TypeDesc &b) {
+    for (int i = 0; i < MAX_TYPECHUNKS; i++)
+        if (a.base[i] != b.base[i] || a.count[i] != b.count[i]) return false;
+    return a.varspace == b.varspace;
+}
+
 // The value of a constant expression, or nothing when it is not constant.
 std::optional<Const> CodeGen::fold(const Node &n) {
     switch (n.kind) {
@@ -331,6 +361,30 @@ VT CodeGen::unary(const Node &n) {
     return VT{VK::None, {}};
 }
 
+// Pointer arithmetic counts in elements, as `p++` does: `p + n` and `n + p`
+// step n elements, `p - n` steps back, and `p - q` of two pointers to one
+// type is the number of elements between them. The right operand's code
+// starts at `b_line`. None: the operands do not combine.
+VT CodeGen::pointer_arithmetic(const std::string &op, VT a, VT b, size_t b_line, Pos pos) {
+    VT ptr = a.k == VK::Pointer ? a : b;
+    uint32_t size = size_of(ptr.target);
+    std::vector<Line> scale;
+    if (size > 1) scale = {{"    push " + std::to_string(size), pos}, {"    mul", pos}};
+    if (op == "-" && a.k == VK::Pointer && b.k == VK::Pointer) {
+        if (!same_type(a.target, b.target)) return VT{VK::None, {}};
+        emit("sub", pos);
+        if (size > 1) emit("push " + std::to_string(size), pos), emit("div", pos);
+        return VT{VK::Int, {}};
+    }
+    bool a_int = is_integer(a.k), b_int = is_integer(b.k);
+    if (!(op == "+" && a_int) && !b_int) return VT{VK::None, {}};
+    if (op == "-" && a_int) return VT{VK::None, {}};
+    // The integer side is scaled where its code ends.
+    code_->insert(code_->begin() + (std::ptrdiff_t)(a_int ? b_line : code_->size()), scale.begin(), scale.end());
+    emit(op == "+" ? "add" : "sub", pos);
+    return ptr;
+}
+
 VT CodeGen::binary(const Node &n) {
     const std::string &op = n.text;
     if (op == "&&" || op == "||") {
@@ -386,9 +440,12 @@ VT CodeGen::binary(const Node &n) {
         return VT{VK::Int, {}};
     }
     if (a.k == VK::Pointer || b.k == VK::Pointer) {
-        if (!compare && op != "+" && op != "-") return bad();
-        emit(compare ? name + ".unsigned" : name, n.pos);
-        return compare ? VT{VK::Int, {}} : (a.k == VK::Pointer ? a : b);
+        if (compare) {
+            emit(name + ".unsigned", n.pos);
+            return VT{VK::Int, {}};
+        }
+        VT v = pointer_arithmetic(op, a, b, b_line, n.pos);
+        return v.k == VK::None ? bad() : v;
     }
     if (a.k == VK::Float || b.k == VK::Float) {
         if (op == "%" || op == "&" || op == "|" || op == "^" || op == "<<" || op == ">>") return bad();

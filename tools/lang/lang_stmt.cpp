@@ -190,21 +190,12 @@ void CodeGen::store(Place &p, VT value, Pos pos) {
     if (value.k == VK::None) return;
     if (target.k == VK::Pointer && value.k != VK::Pointer)
         return error(pos, "a pointer is assigned the address of a variable (&name)");
+    if (!pointer_fits(target, value, pos)) return;
     if (target.k != VK::Pointer && value.k == VK::Pointer && target.k != VK::Int)
         return error(pos, "a pointer cannot be assigned to a " + std::string(target.k == VK::String ? "string" : "float"));
     convert(value, target, 0, pos, "assigned");
     emit("letnp" + modifier(p.type), pos);
 }
-
-namespace {
-
-bool same_type(const TypeDesc &a, const TypeDesc &b) {
-    for (int i = 0; i < MAX_TYPECHUNKS; i++)
-        if (a.base[i] != b.base[i] || a.count[i] != b.count[i]) return false;
-    return a.varspace == b.varspace;
-}
-
-} // namespace
 
 // A whole structure is copied by the run-time's typed copy: plain members
 // byte for byte, string members with a reference taken on each copied text
