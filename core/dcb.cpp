@@ -231,7 +231,7 @@ int dcb_load_from(FileHandle *file, const char *name, int offset) {
     try {
         DcbFault fault;
         if (got < (int)sizeof h) {
-            fault.fail("the header is truncated");
+            dcb_fail_truncated_header(fault, offset, file_size(file));
         } else {
             dcb_le32_words(&h.version, (sizeof h - sizeof h.magic) / 4);
             auto stage = std::make_unique<DcbStage>();

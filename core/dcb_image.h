@@ -57,6 +57,11 @@ struct DcbFault {
     bool fail(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 };
 
+// Records that the file of `file_bytes` bytes ends before the header of the
+// image starting at `base` does ("truncated header: needs N bytes at offset
+// B, the file has M"); answers false.
+bool dcb_fail_truncated_header(DcbFault &fault, int64_t base, int64_t file_bytes);
+
 // Reads every section of the image whose header is `stage.header` (already
 // read and byte-order converted) from `file`, the image starting at `base`.
 // False, with the fault recorded, when a section lies outside the file.

@@ -251,11 +251,15 @@ bool read_varspaces(ImageReader &r, const ImageHeader &h, DcbStage &s) {
 
 }  // namespace
 
+bool dcb_fail_truncated_header(DcbFault &fault, int64_t base, int64_t file_bytes) {
+    return fault.fail("truncated header: needs %zu bytes at offset %lld, the file has %lld", sizeof(ImageHeader),
+                      (long long)base, (long long)file_bytes);
+}
+
 bool dcb_stage_read(FileHandle *file, int64_t base, DcbStage &s, DcbFault &fault) {
     const ImageHeader &h = s.header;
     int64_t size = file_size(file);
-    if (size < base + (int64_t)sizeof(ImageHeader))
-        return fault.fail("the header is truncated");
+    if (size < base + (int64_t)sizeof(ImageHeader)) return dcb_fail_truncated_header(fault, base, size);
     if (h.global_size > DCB_MAX_DATA_SIZE) return fault.fail("the global data is too large");
     if (h.local_data_size > DCB_MAX_DATA_SIZE) return fault.fail("the local data is too large");
 

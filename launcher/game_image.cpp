@@ -46,7 +46,9 @@ std::string header_problem(const std::string &path) {
     size_t got = fread(head, 1, sizeof head, f);
     fclose(f);
     if (got < 8 || memcmp(head, DCB_MAGIC, 8) != 0) return "not a program image";
-    if (got < 12) return "damaged program image: the header is truncated at byte " + std::to_string(got);
+    if (got < 12)
+        return "damaged program image: truncated header: needs " + std::to_string(sizeof(ImageHeader)) +
+               " bytes at offset 0, the file has " + std::to_string(got);
     uint32_t version = head[8] | head[9] << 8 | (uint32_t)head[10] << 16 | (uint32_t)head[11] << 24;
     if (version != DCB_VERSION) {
         char text[96];

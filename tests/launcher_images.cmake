@@ -5,9 +5,11 @@ set(work ${CMAKE_CURRENT_BINARY_DIR}/launcher_images)
 file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work}/empty ${work}/text ${work}/old ${work}/pipe)
 file(WRITE ${work}/text/main.dcb "hello\n")
-# The image signature with version 0x0700, and one with 0x0800 and no more.
+# The image signature with version 0x0700, one with 0x0800 and no more, and
+# the signature alone.
 execute_process(COMMAND printf "dcb\\r\\n\\037\\000\\000\\000\\007\\000\\000" OUTPUT_FILE ${work}/old/main.dcb)
 execute_process(COMMAND printf "dcb\\r\\n\\037\\000\\000\\000\\010\\000\\000\\000\\000" OUTPUT_FILE ${work}/cut.dcb)
+execute_process(COMMAND printf "dcb\\r\\n\\037\\000\\000" OUTPUT_FILE ${work}/signature.dcb)
 # FIFOs, which would block whoever opens them.
 execute_process(COMMAND mkfifo ${work}/fifo.dcb ${work}/pipe/main.dcb)
 
@@ -16,7 +18,8 @@ set(cases
   "no such path|${work}/nothing|${work}/nothing: no such game folder or image file"
   "not an image|${work}/text|${work}/text/main.dcb: not a program image"
   "old version|${work}/old|${work}/old/main.dcb: program image version 0x0700 unsupported"
-  "damaged file given by name|${work}/cut.dcb|${work}/cut.dcb: damaged program image"
+  "damaged file given by name|${work}/cut.dcb|${work}/cut.dcb: damaged program image: truncated header: needs 140 bytes at offset 0, the file has 14"
+  "signature only|${work}/signature.dcb|${work}/signature.dcb: damaged program image: truncated header: needs 140 bytes at offset 0, the file has 8"
   "FIFO given by name|${work}/fifo.dcb|${work}/fifo.dcb: not a regular file or folder"
   "FIFO in the folder|${work}/pipe|${work}/pipe/main.dcb: not a regular file"
 )

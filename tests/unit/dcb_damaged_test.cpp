@@ -89,7 +89,9 @@ TEST_F(DcbDamaged, EveryTruncationIsRejected) {
     for (size_t len = 12; len < full.size(); len++) {
         SCOPED_TRACE(testing::Message() << "truncated to " << len << " of " << full.size());
         expect_rejected(Bytes(full.begin(), full.begin() + (long)len),
-                        len < sizeof(ImageHeader) ? "the header is truncated" : "");
+                        len < sizeof(ImageHeader) ? "truncated header: needs " + std::to_string(sizeof(ImageHeader)) +
+                                                        " bytes at offset 0, the file has " + std::to_string(len)
+                                                  : "");
         if (HasFatalFailure()) return;
     }
 }
@@ -221,7 +223,7 @@ TEST_F(DcbDamaged, InconsistentContentsAreRejected) {
          [](Bytes &b, const ImageHeader &h) { put32(b, h.off_sysprocs + 8, 0x7FFFFFFFu); }},
         {"system function 1 has call code 4294967295",
          [](Bytes &b, const ImageHeader &h) { put32(b, h.off_sysprocs + 17 + 12, 0xFFFFFFFFu); }},
-        {"the header is truncated",
+        {"bytes at offset 0, the file has 100",
          [](Bytes &b, const ImageHeader &) { b.resize(100); }},
     };
     const Bytes full = sample();
