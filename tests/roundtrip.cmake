@@ -2,7 +2,9 @@
 # tests/e2e/*.oasm is assembled (plain and with -g), listed with orvdis, the
 # listing assembled again, and the two images must be byte for byte equal.
 # All programs are checked; the failures are reported together. With
-# -DORVC=... the programs are the folder's *.orv, compiled by orvc instead.
+# -DORVC=... the programs are the folder's *.orv, compiled by orvc instead,
+# and the assembly text `orvc --emit-asm` prints must assemble to the image
+# orvc writes.
 #
 #   cmake -DORVASM=... -DORVDIS=... [-DORVC=...] -DPROGRAMS=<folder> -DWORK=<folder> -P roundtrip.cmake
 foreach(var ORVASM ORVDIS PROGRAMS WORK)
@@ -27,8 +29,32 @@ if(count EQUAL 0)
 endif()
 
 set(failures "")
+if(DEFINED ORVC)
+  # The files programs embed, at the same paths beside the emitted text.
+  file(GLOB entries LIST_DIRECTORIES true ${PROGRAMS}/*)
+  foreach(entry ${entries})
+    if(IS_DIRECTORY ${entry})
+      file(COPY ${entry} DESTINATION ${WORK})
+    endif()
+  endforeach()
+endif()
 foreach(program ${programs})
   get_filename_component(name ${program} NAME_WE)
+  if(DEFINED ORVC)
+    set(base ${WORK}/${name}.emitted)
+    execute_process(COMMAND ${ORVC} --emit-asm ${program} OUTPUT_FILE ${base}.oasm RESULT_VARIABLE rc ERROR_VARIABLE err)
+    execute_process(COMMAND ${ORVC} ${program} -o ${base}.orvc.dcb RESULT_VARIABLE rc2 ERROR_VARIABLE err2)
+    execute_process(COMMAND ${ORVASM} ${base}.oasm -o ${base}.dcb RESULT_VARIABLE rc3 OUTPUT_VARIABLE out ERROR_VARIABLE err3)
+    if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0 OR NOT rc3 EQUAL 0)
+      string(APPEND failures "${name}: the emitted assembly does not assemble: ${err}${err2}${out}${err3}\n")
+    else()
+      file(SHA256 ${base}.orvc.dcb first)
+      file(SHA256 ${base}.dcb second)
+      if(NOT first STREQUAL second)
+        string(APPEND failures "${name}: the emitted assembly makes another image (${base}.dcb)\n")
+      endif()
+    endif()
+  endif()
   foreach(flavour plain debug)
     set(base ${WORK}/${name}.${flavour})
     set(flags "")
