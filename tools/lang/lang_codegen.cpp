@@ -33,6 +33,18 @@ void find_decls(const Node &n, std::vector<const Node *> &out) {
 
 } // namespace
 
+// A function's pointer result: the target is known for the type words and
+// process ids, and left open (any pointer may take it) for a structure,
+// whose descriptor the layout has not made yet.
+VT CodeGen::pointer_result(const TypeRef &t) const {
+    VT v{VK::Pointer, {}};
+    int code = t.name == "sbyte" ? TYPE_SBYTE : routines_.count(asm_upper(t.name)) ? TYPE_INT : asm_type_code(t.name);
+    if (code < 0 || t.pointers >= MAX_TYPECHUNKS) return v;
+    for (int i = 0; i + 1 < t.pointers; i++) v.target.base[i] = TYPE_POINTER;
+    v.target.base[t.pointers - 1] = (uint8_t)code;
+    return v;
+}
+
 std::string float_text(float f) {
     char buf[40];
     snprintf(buf, sizeof buf, "%.9g", (double)f);
@@ -80,7 +92,7 @@ void CodeGen::collect() {
             r.function = n->flag;
             r.index = order_.size();
             if (!n->type.name.empty()) {
-                if (n->type.pointers) r.result.k = VK::Pointer, r.result.target = type_simple(TYPE_INT);
+                if (n->type.pointers) r.result = pointer_result(n->type);
                 else if (n->type.name == "float") r.result.k = VK::Float;
                 else if (n->type.name == "string") r.result.k = VK::String;
                 else if (n->type.name == "dword") r.result.k = VK::Dword;

@@ -91,6 +91,7 @@ private:
     // `skip`: declarators left out (variables declared before).
     std::string decl_text(const Node &decl, bool with_scalar_init, const std::set<const Node *> *skip = nullptr);
     std::optional<std::string> type_text(const TypeRef &t, bool param);
+    VT pointer_result(const TypeRef &t) const;
     std::string init_text(const Node &n, const TypeRef &t);
     bool layout(const std::vector<Line> &header);
     void map_asm_errors(const std::vector<std::string> &errors, const std::vector<Line> &lines);
