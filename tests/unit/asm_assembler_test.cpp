@@ -212,7 +212,7 @@ TEST(Assembler, TypedescPlacesTheDescriptorInGlobalData) {
     EXPECT_EQ(0u, c[3] % 4);
 }
 
-TEST(Assembler, TypedescOfAStructureAndACallByQuotedName) {
+TEST(Assembler, TypedescOfAStructureOrScalarAndACallByQuotedName) {
     Assembled a(R"(.sysproc "#COPY#" "PV++I" returns POINTER
 .globals
     TYPE point
@@ -224,18 +224,20 @@ TEST(Assembler, TypedescOfAStructureAndACallByQuotedName) {
     typedesc STRUCT(1)
     typedesc p
     sysproc "#COPY#" "PV++I"
+    typedesc SBYTE
 .end
 )");
     ASSERT_TRUE(a.ok) << first_error(a);
     const std::vector<uint32_t> &c = a.proc().code;
-    ASSERT_EQ(10u, c.size());
+    ASSERT_EQ(14u, c.size());
+    EXPECT_EQ(TYPE_SBYTE, a.image.globals.bytes.at(c[11]));
     EXPECT_EQ(c[1], c[5]); // the variable's descriptor is the structure's
     TypeDesc placed;
     ASSERT_LE(c[1] + sizeof placed, a.image.globals.bytes.size());
     memcpy(&placed, a.image.globals.bytes.data() + c[1], sizeof placed);
     EXPECT_EQ(TYPE_STRUCT, placed.base[0]);
     EXPECT_EQ(1u, placed.varspace); // 0 is the locals' reserved structure
-    EXPECT_EQ((std::vector<uint32_t>{MN_SYSPROC, 0}), std::vector<uint32_t>(c.begin() + 8, c.end()));
+    EXPECT_EQ((std::vector<uint32_t>{MN_SYSPROC, 0}), std::vector<uint32_t>(c.begin() + 8, c.begin() + 10));
 }
 
 TEST(Assembler, DebugOptionRecordsSourceAndSentences) {

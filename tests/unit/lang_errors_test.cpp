@@ -53,6 +53,7 @@ const BadProgram BAD[] = {
     {"error block", "process main() {\n  on error { }\n}\n", 2, 6, "a run-time error ends the program"},
     {"structure of another type", "type pt { int x; }\ntype ln { pt a; }\nprocess main() { pt p; ln l; p = l; }\n", 3, 34,
      "only a structure of the same type"},
+    {"arrays of other sizes", "process main() {\n  int a[3], b[4];\n  a = b;\n}\n", 3, 7, "only an array of the same type and size"},
     {"structure given a number", "type pt { int x; }\nprocess main() { pt p = 5; }\n", 2, 25, "only a structure of the same type"},
     {"pointer levels differ", "process main() {\n  int **pp; int v;\n  pp = &v;\n}\n", 3, 8, "'int**' and 'int*' are different pointer types"},
     {"pointer argument type", "function int f(float *a) { return 0; }\nprocess main() { int v; f(&v); }\n", 2, 27,

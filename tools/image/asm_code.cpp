@@ -235,13 +235,15 @@ bool Assembler::syscall_operand(const Tokens &t, size_t first, int line, uint32_
     return true;
 }
 
-// typedesc PATH | typedesc STRUCT(N): pushes the address of a copy of the
-// variable's TypeDesc, or of the descriptor of structure N (placed in global
-// data), and the descriptor count 1, the two words that follow a variable's
-// address in a V++ argument.
+// typedesc PATH | typedesc STRUCT(N) | typedesc SCALAR: pushes the address
+// of a copy of the variable's TypeDesc, of the descriptor of structure N or
+// of a scalar type word (INT, STRING ...), placed in global data, and the
+// descriptor count 1: the two words that follow a variable's address in a
+// V++ argument.
 void Assembler::typedesc(const Tokens &t, size_t first, int line) {
     if (first >= t.size()) return error(line, "expected a variable");
-    if (t[first].kind == Tok::Word && asm_upper(t[first].text) == "STRUCT" && is_punct(t, first + 1, "(")) {
+    int code = t[first].kind == Tok::Word ? asm_type_code(t[first].text) : -1;
+    if (code == TYPE_STRUCT && is_punct(t, first + 1, "(")) {
         size_t at = first + 2;
         uint32_t varspace;
         if (!number(t, at, line, varspace)) return;
@@ -254,6 +256,8 @@ void Assembler::typedesc(const Tokens &t, size_t first, int line) {
         type.varspace = varspace;
         return push_typedesc(place_typedesc(type));
     }
+    if (code > 0 && code != TYPE_ARRAY && code != TYPE_STRUCT && first + 1 == t.size())
+        return push_typedesc(place_typedesc(type_simple((BaseType)code)));
     std::string path = joined(t, first);
     const ImageData *blocks[] = {&process().privates, &process().publics, &image_.locals, &image_.globals};
     uint32_t offset;

@@ -180,9 +180,19 @@ std::string CodeGen::decl_text(const Node &decl, bool with_scalar_init, const st
             }
             s += "[" + std::to_string(c->i - 1) + "]";
         }
-        if (init && (with_scalar_init || dims || init->kind == N::Init)) s += " = " + init_text(*init, decl.type);
+        bool at_run_time = !with_scalar_init && dims && copies_variable(d);   // int b[3] = a;
+        if (init && !at_run_time && (with_scalar_init || dims || init->kind == N::Init))
+            s += " = " + init_text(*init, decl.type);
     }
     return s + ";";
+}
+
+// A declarator whose initial value is another variable (not a constant or a
+// list): a routine's array so declared is copied where the declaration stands.
+bool CodeGen::copies_variable(const Node &declarator) {
+    if (!declarator.flag) return false;
+    const Node &init = *declarator.kids.back();
+    return names_a_place(init) && !fold(init);
 }
 
 void CodeGen::note_process_var(const std::string &routine, const Node &n) {

@@ -66,6 +66,9 @@ inline constexpr const char *COPY_SIGNATURE = "PV++I";
 
 bool same_type(const TypeDesc &a, const TypeDesc &b);
 
+// A structure or an array other than a text: assigned by copying it whole.
+bool is_whole(const TypeDesc &t);
+
 // A variable, an element, a member or what a pointer points at.
 bool names_a_place(const Node &n);
 
@@ -93,6 +96,7 @@ private:
     std::optional<std::string> type_text(const TypeRef &t, bool param);
     VT pointer_result(const TypeRef &t) const;
     std::string init_text(const Node &n, const TypeRef &t);
+    bool copies_variable(const Node &declarator);
     bool layout(const std::vector<Line> &header);
     void map_asm_errors(const std::vector<std::string> &errors, const std::vector<Line> &lines);
 
@@ -127,7 +131,7 @@ private:
     void block(const Node &n);
     void assign(const Node &n);
     void store(Place &p, VT value, Pos pos);
-    void copy_struct(const TypeDesc &type, const Node &src);
+    void copy_whole(const TypeDesc &type, const Node &src);
     void switch_statement(const Node &n);
     void declare_init(const Node &decl);
 

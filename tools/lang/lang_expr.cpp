@@ -127,6 +127,10 @@ bool CodeGen::pointer_fits(const VT &to, const VT &from, Pos pos) {
     return false;
 }
 
+bool is_whole(const TypeDesc &t) {
+    return t.base[0] == TYPE_STRUCT || (t.base[0] == TYPE_ARRAY && !is_char_array(t));
+}
+
 bool same_type(const TypeDesc &a, const TypeDesc &b) {
     for (int i = 0; i < MAX_TYPECHUNKS; i++)
         if (a.base[i] != b.base[i] || a.count[i] != b.count[i]) return false;

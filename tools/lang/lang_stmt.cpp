@@ -49,16 +49,16 @@ void CodeGen::block(const Node &n) {
 // Scalar initialisers of a routine's variables run where they stand.
 void CodeGen::declare_init(const Node &decl) {
     for (const NodeP &d : decl.kids) {
-        if (!d->flag || d->kids.size() != 1 || d->kids[0]->kind == N::Init) continue;
+        if (!d->flag || d->kids.back()->kind == N::Init || (d->kids.size() != 1 && !copies_variable(*d))) continue;
         Place p;
         if (!name_place(d->text, d->pos, p)) continue;
         to_address(p, d->pos);
-        if (p.type.base[0] == TYPE_STRUCT) {
-            copy_struct(p.type, *d->kids[0]);
+        if (is_whole(p.type)) {
+            copy_whole(p.type, *d->kids.back());
             continue;
         }
-        VT v = expr(*d->kids[0]);
-        store(p, v, d->kids[0]->pos);
+        VT v = expr(*d->kids.back());
+        store(p, v, d->kids.back()->pos);
     }
 }
 
@@ -197,18 +197,27 @@ void CodeGen::store(Place &p, VT value, Pos pos) {
     emit("letnp" + modifier(p.type), pos);
 }
 
-// A whole structure is copied by the run-time's typed copy: plain members
-// byte for byte, string members with a reference taken on each copied text
+// A whole structure or array is copied by the run-time's typed copy: plain
+// values byte for byte, strings with a reference taken on each copied text
 // and the replaced texts released. The destination's address is on the stack.
-void CodeGen::copy_struct(const TypeDesc &type, const Node &src) {
-    static const char *const MISMATCH = "a structure is assigned only a structure of the same type";
+void CodeGen::copy_whole(const TypeDesc &type, const Node &src) {
+    const char *mismatch = type.base[0] == TYPE_STRUCT ? "a structure is assigned only a structure of the same type"
+                                                       : "an array is assigned only an array of the same type and size";
     Place s;
-    if (!names_a_place(src)) return error(src.pos, MISMATCH);
+    if (!names_a_place(src)) return error(src.pos, mismatch);
     if (!place(src, s)) return;
-    if (!same_type(s.type, type)) return error(src.pos, MISMATCH);
+    if (!same_type(s.type, type)) return error(src.pos, mismatch);
     to_address(s, src.pos);
-    emit("typedesc STRUCT(" + std::to_string(type.varspace) + ")", src.pos);
-    emit("push 1", src.pos);
+    // The array's elements, as one descriptor chunk and a repetition count.
+    uint32_t count = 1;
+    int chunk = 0;
+    while (chunk < MAX_TYPECHUNKS - 1 && type.base[chunk] == TYPE_ARRAY) count *= type.count[chunk++];
+    uint8_t element = type.base[chunk];
+    std::string desc = element == TYPE_STRUCT  ? "STRUCT(" + std::to_string(type.varspace) + ")"
+                       : element == TYPE_SBYTE ? "SBYTE"
+                                               : asm_type_name(element);
+    emit("typedesc " + desc, src.pos);
+    emit("push " + std::to_string(count), src.pos);
     emit("sysproc " + asm_quote(COPY_NAME) + " " + asm_quote(COPY_SIGNATURE), src.pos);
     uses_copy_ = true;
 }
@@ -218,7 +227,7 @@ void CodeGen::assign(const Node &n) {
     if (!place(*n.kids[0], p)) return;
     VT target = value_of(p.type);
     to_address(p, n.pos);
-    if (n.text == "=" && p.type.base[0] == TYPE_STRUCT) return copy_struct(p.type, *n.kids[1]);
+    if (n.text == "=" && is_whole(p.type)) return copy_whole(p.type, *n.kids[1]);
     if (n.text == "=") {
         VT v = expr(*n.kids[1]);
         store(p, v, n.kids[1]->pos);
