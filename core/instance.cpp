@@ -147,6 +147,7 @@ void instance_call_end(Instance *r, int result) {
     ilist::pending_count--;
     interp_forget_instance(r);
     TypePool *pool = (TypePool *)r->type_pool;
+    r->block_clean = r->clean_at == ipool::vm_writes;
     r->live_id = 0;
     r->pool_next = pool->ready;
     pool->ready = r;

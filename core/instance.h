@@ -89,7 +89,11 @@ struct Instance {
     Instance *pool_next;      // record pool link
     void *data_block;         // the VM block holding locals, privates, publics
     void *type_pool;          // the pool entry the data block came from
-    uint64_t fill_stamp;      // ipool::vm_writes when the block was filled from the templates
+    // A call's block: ipool::vm_writes when its run began with the block
+    // as the templates made it, and whether it ended so (a ready record
+    // whose block is clean skips the copy at its next call).
+    uint64_t clean_at;
+    int block_clean;
 };
 
 // A local variable at byte offset `off` of the instance's local data. Module

@@ -92,7 +92,7 @@ ORV_ALWAYS_INLINE void zero_bytes(uint8_t *dst, uint32_t n) {
 }
 
 ORV_ALWAYS_INLINE void fill_from_templates(Instance *r, const BlockLayout &l) {
-    r->fill_stamp = ipool::vm_writes;
+    r->clean_at = ipool::vm_writes;
     uint8_t *loc = (uint8_t *)r->locals;
     uint32_t tmpl = localdata ? (uint32_t)local_size + 4 : 0;
     copy_bytes(loc, localdata, tmpl);
@@ -164,15 +164,18 @@ __attribute__((visibility("hidden"))) void fill_again(Instance *r, TypePool *poo
 // The record of a call with its block filled: a ready record of the type
 // (its block, stack and the fields fixed per type are in place; the fields
 // a run changes are set here, and its waiting caller was cleared when it
-// ended; its block is filled again unless nothing can have written VM
-// memory since it was last filled: a run that stores nothing leaves its
-// block as creation left it, and creation sets the words it changed), else
-// a new one.
+// ended), else a new one. A ready record's block is filled again unless its
+// last run left it clean: nothing stored and no code outside the
+// interpreter ran while it ran, so the block holds its templates' values
+// everywhere but in the words every creation sets. A dead block is out of
+// every list and id slot, so after its run only a stale address the
+// program kept can reach it.
 ORV_ALWAYS_INLINE Instance *call_record(ProcDef *proc, int id, TypePool *pool) {
     Instance *r = pool->ready;
     if (__builtin_expect(!r, 0)) return new_filled_record(proc, id, pool);
     pool->ready = r->pool_next;
-    if (__builtin_expect(r->fill_stamp != ipool::vm_writes, 0)) fill_again(r, pool);
+    if (__builtin_expect(!r->block_clean, 0)) fill_again(r, pool);
+    r->clean_at = ipool::vm_writes;
     r->ip = proc->code;
     r->exit_entry = proc->exit_entry;
     r->error_entry = proc->error_entry;

@@ -71,9 +71,8 @@ ORV_INTERNAL extern int pools_size;
 // Counts what may have written VM memory outside the instance code's own
 // bookkeeping: the interpreter's stores and every run of code that is not
 // the interpreter's (system functions, hooks, whatever runs between
-// slices). A ready record whose block was filled at the current count
-// still holds its templates' values everywhere but in the words every
-// creation sets, so its next call skips the copy.
+// slices). A call whose run leaves the count as it found it has left its
+// block as its start found it.
 ORV_HIDDEN extern uint64_t vm_writes;
 inline void note_writes() { vm_writes++; }
 

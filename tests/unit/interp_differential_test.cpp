@@ -3,8 +3,8 @@
 // processes that run across frames and change each other's status) run
 // with fused sequences and inline calls, in the exact mode, and with nested
 // calls; the three runs must leave the same globals and strings. Called
-// functions read their family words, yield on some calls only and set exit
-// handlers on some calls.
+// functions read their family words, write their caller's locals, yield on
+// some calls only and set exit handlers on some calls.
 //
 // The seeds are printed. ORVANE_DIFF_SEED=N runs program N alone and lists
 // it; ORVANE_DIFF_COUNT=N changes how many programs run.
@@ -321,7 +321,10 @@ private:
                 c.op(MN_PUSH, 100).op(MN_FRAME);
                 return;
             }
-            c.op(MN_LOCAL, SHARED_LOCAL);
+            // its own shared local, or a function its caller's (the
+            // caller's block is dirtied by its callee's run)
+            if (role == FUNCTION && chance(50)) c.op(MN_GET_LOCAL, 4 * LOC_FATHER).op(MN_REMOTE, SHARED_LOCAL);
+            else c.op(MN_LOCAL, SHARED_LOCAL);
             expr(c, 1);
             c.op(MN_LETNP);
             return;
