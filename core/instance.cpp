@@ -54,13 +54,19 @@ void imake::release_strings(Instance *r) {
     if (r->switch_string) string_discard(r->switch_string);
 }
 
-Instance *imake::new_filled_record(ProcDef *proc, int id, TypePool *pool) {
+Instance *imake::new_call_record(ProcDef *proc, int id, TypePool *pool) {
     Instance *r = make_record(proc, id, pool);
     fill_from_templates(r, pool->layout);
+    LOCWORD(r, LOC_PROCESS_TYPE) = proc->type;
+    r->next = r->prev = nullptr;
+    r->last_priority = ilist::UNFILED;
     return r;
 }
 
-void imake::fill_again(Instance *r, TypePool *pool) { fill_from_templates(r, pool->layout); }
+void imake::fill_again(Instance *r, TypePool *pool) {
+    fill_from_templates(r, pool->layout);
+    LOCWORD(r, LOC_PROCESS_TYPE) = r->procdef->type;
+}
 
 // Files `r` in the all-list and the address, type and priority buckets (the
 // tables exist).
@@ -127,30 +133,6 @@ Instance *instance_new(ProcDef *proc, Instance *father) {
     file_instance(r, 0);
     call_create_hooks(r);
     return r;
-}
-
-// As instance_new, but the new instance stays pending (see instance_lists.h).
-// Its create hooks run when it is filed; an instance destroyed while still
-// pending has neither its create nor its destroy hooks run, so a call that
-// returns before it yields costs the hooks nothing.
-Instance *instance_new_call(ProcDef *proc, Instance *father) {
-    return instance_call_pending_ok() ? instance_call_make(proc, father) : instance_new(proc, father);
-}
-
-void instance_call_end(Instance *r, int result) {
-    ilist::wake_waiting_caller(r, result);
-    LOCWORD(r, LOC_STATUS) = STATUS_RUNNING;
-    if (__builtin_expect(((TypePool *)r->type_pool)->string_vars || r->switch_string, 0)) imake::release_strings(r);
-    imake::unlink_family(r);
-    ilist::remove_by_id(r, LOCWORD(r, LOC_ID));
-    ilist::live_count--;
-    ilist::pending_count--;
-    interp_forget_instance(r);
-    TypePool *pool = (TypePool *)r->type_pool;
-    r->block_clean = r->clean_at == ipool::vm_writes;
-    r->live_id = 0;
-    r->pool_next = pool->ready;
-    pool->ready = r;
 }
 
 Instance *instance_duplicate(Instance *src) {

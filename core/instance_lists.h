@@ -33,7 +33,7 @@ inline int next_id() {
     return instance_getid();
 }
 
-// Instances created by instance_new_call are *pending*: filed in the id
+// Instances created by instance_call_make are *pending*: filed in the id
 // slot (and counted) at once, but not yet in the all-list or the address,
 // type and priority buckets. They form a stack, oldest first, and are all
 // newer than every filed instance, so filing them oldest first (pending
@@ -57,7 +57,6 @@ inline void file_pending() {
 
 // instance_new for a process the caller runs at once: the new instance is
 // pending unless a create hook must see it filed.
-__attribute__((visibility("hidden"))) Instance *instance_new_call(ProcDef *proc, Instance *father);
 // Empties the lists' own state (instance_reset_all, once the lists are empty).
 void instance_lists_reset();
 

@@ -112,16 +112,11 @@ ORV_ALWAYS_INLINE void fill_from_templates(Instance *r, const BlockLayout &l) {
     }
 }
 
-// Family words of a new instance `r` whose creator is `father` (or none).
-ORV_ALWAYS_INLINE void link_family(Instance *r, Instance *father) {
-    int id = LOCWORD(r, LOC_ID);
+// Family words of a new instance `r` (its id word set) whose creator is
+// `father`, which is live.
+ORV_ALWAYS_INLINE void link_to_father(Instance *r, Instance *father, int id) {
     LOCWORD(r, LOC_SON) = 0;
     LOCWORD(r, LOC_SMALLBRO) = 0;
-    if (!father) {
-        LOCWORD(r, LOC_FATHER) = 0;
-        LOCWORD(r, LOC_BIGBRO) = 0;
-        return;
-    }
     LOCWORD(r, LOC_FATHER) = LOCWORD(father, LOC_ID);
     Instance *older = ilist::get_known(LOCWORD(father, LOC_SON));
     if (older) {
@@ -133,6 +128,17 @@ ORV_ALWAYS_INLINE void link_family(Instance *r, Instance *father) {
     LOCWORD(father, LOC_SON) = id;
 }
 
+// Family words of a new instance `r` whose creator is `father` (or none).
+ORV_ALWAYS_INLINE void link_family(Instance *r, Instance *father) {
+    if (father) {
+        link_to_father(r, father, LOCWORD(r, LOC_ID));
+        return;
+    }
+    LOCWORD(r, LOC_SON) = 0;
+    LOCWORD(r, LOC_SMALLBRO) = 0;
+    LOCWORD(r, LOC_FATHER) = 0;
+    LOCWORD(r, LOC_BIGBRO) = 0;
+}
 
 // The rest of creation up to filing, once `r` has its record fields and
 // its block its templates' values: reserved words, family, strings, stack,
@@ -156,37 +162,36 @@ ORV_ALWAYS_INLINE Instance *create(ProcDef *proc, Instance *father, int id) {
     return r;
 }
 
-// make_record and fill_from_templates, and fill_from_templates alone, out of
-// line for the call path (instance.cpp).
-__attribute__((visibility("hidden"))) Instance *new_filled_record(ProcDef *proc, int id, TypePool *pool);
+// The record of a call's new instance, out of line (instance.cpp): a new
+// record with its block filled, its type word set and unfiled; and a ready
+// record's block filled again.
+__attribute__((visibility("hidden"))) Instance *new_call_record(ProcDef *proc, int id, TypePool *pool);
 __attribute__((visibility("hidden"))) void fill_again(Instance *r, TypePool *pool);
 
-// The record of a call with its block filled: a ready record of the type
-// (its block, stack and the fields fixed per type are in place; the fields
-// a run changes are set here, and its waiting caller was cleared when it
-// ended), else a new one. A ready record's block is filled again unless its
-// last run left it clean: nothing stored and no code outside the
-// interpreter ran while it ran, so the block holds its templates' values
-// everywhere but in the words every creation sets. A dead block is out of
-// every list and id slot, so after its run only a stale address the
-// program kept can reach it.
+// The record of a call with its block filled: a ready record of the type,
+// else a new one. A ready record keeps its block, its stack and the fields
+// fixed per type, and a call that ended in the run loop left some fields
+// as creation sets them (no call depth, fresh, unfiled); the fields a run
+// changes are set here. Its block is filled again unless its last run left
+// it clean: nothing stored and no code outside the interpreter ran while it
+// ran, so the block holds its templates' values everywhere but in the
+// reserved words every creation sets (and the type word, which is the
+// same). A dead block is out of every list and id slot, so after its run
+// only a stale address the program kept can reach it.
 ORV_ALWAYS_INLINE Instance *call_record(ProcDef *proc, int id, TypePool *pool) {
     Instance *r = pool->ready;
-    if (__builtin_expect(!r, 0)) return new_filled_record(proc, id, pool);
+    if (__builtin_expect(!r, 0)) return new_call_record(proc, id, pool);
     pool->ready = r->pool_next;
     if (__builtin_expect(!r->block_clean, 0)) fill_again(r, pool);
     r->clean_at = ipool::vm_writes;
     r->ip = proc->code;
     r->exit_entry = proc->exit_entry;
     r->error_entry = proc->error_entry;
-    r->ncall_depth = 0;
-    r->fresh = 1;
     r->switch_value = 0;
     r->switch_string = 0;
     r->case_state = 0;
     r->break_flag = 0;
     r->live_id = id;
-    r->pool_next = nullptr;
     return r;
 }
 
@@ -205,20 +210,23 @@ ORV_ALWAYS_INLINE void unlink_family(Instance *r) {
 } // namespace imake
 
 // True when a pending call instance can be made: room on the pending stack
-// and the lookup tables exist (else instance_new_call files it eagerly).
+// and the lookup tables exist (else the call creates its instance filed).
 inline bool instance_call_pending_ok() { return ilist::pending_count < ilist::PENDING_MAX && hashed_by_priority; }
 
-// instance_new_call when instance_call_pending_ok(): the new instance is
-// pending; null when no id is free.
+// A called instance made pending (needs instance_call_pending_ok()), its
+// creator `father` live; null when no id is free.
 ORV_ALWAYS_INLINE Instance *instance_call_make(ProcDef *proc, Instance *father) {
     int id = ilist::next_id();
     if (id < 0) return nullptr;
     TypePool *pool = pool_for(proc);
     Instance *r = imake::call_record(proc, id, pool);
-    imake::fill_new(r, proc, father, id, pool);
+    LOCWORD(r, LOC_ID) = id;
+    imake::link_to_father(r, father, id);
+    if (pool->string_vars) imake::use_strings(r);
+    r->stack[0] = STACK_SIZE_BYTES;
+    r->stack_ptr = r->stack + 1;
+    LOCWORD(r, LOC_STATUS) = STATUS_RUNNING;
     ilist::add_by_id(r, id);
-    r->next = r->prev = nullptr;
-    r->last_priority = ilist::UNFILED;
     ilist::pending[ilist::pending_count++] = r;
     ilist::live_count++;
     return r;
@@ -232,8 +240,20 @@ inline bool instance_is_newest_pending(const Instance *r) {
 }
 
 // A pending call instance `r` (instance_is_newest_pending) that has ended
-// without an exit handler: its waiting caller gets `result`, then it is
+// without an exit handler, once its waiting caller has its result: it is
 // destroyed as instance_destroy would destroy it (no hooks run: none ran
 // at its creation) and its record, still holding its block and stack, is
 // kept ready for the next call of its type.
-__attribute__((visibility("hidden"))) void instance_call_end(Instance *r, int result);
+ORV_ALWAYS_INLINE void instance_call_end(Instance *r) {
+    TypePool *pool = (TypePool *)r->type_pool;
+    if (__builtin_expect(pool->string_vars || r->switch_string, 0)) imake::release_strings(r);
+    imake::unlink_family(r);
+    ilist::remove_by_id(r, LOCWORD(r, LOC_ID));
+    ilist::live_count--;
+    ilist::pending_count--;
+    interp_forget_instance(r);
+    r->block_clean = r->clean_at == ipool::vm_writes;
+    r->live_id = 0;
+    r->pool_next = pool->ready;
+    pool->ready = r;
+}

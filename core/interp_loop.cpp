@@ -238,11 +238,9 @@ int interp_run(Instance *r, int *result) {
     int myid;
     int cur_result = *result;
     int depth = 0;
-    struct Frame {          // a caller's level while its child runs
+    struct Frame {          // a caller's level while its child (the next level) runs
         Instance *r;
         int id, result;
-        Instance *child;
-        int child_id;
         XCode *xc;
         Slot *base, *ip;
         int32_t *sp;
@@ -654,11 +652,9 @@ ncall_return: {
 }
 H_END_INT:
     if (r->ncall_depth > 0) goto ncall_return;
-    if (loc[LOC_STATUS] != STATUS_DEAD) loc[LOC_STATUS] = STATUS_KILLED;
     goto finish_level;
 H_RETURN_INT:
     if (r->ncall_depth > 0) goto ncall_return;
-    if (loc[LOC_STATUS] != STATUS_DEAD) loc[LOC_STATUS] = STATUS_KILLED;
     sp -= 1; UNDERCHK();
     cur_result = sp[0];
     goto finish_level;
@@ -666,29 +662,40 @@ H_RETURN_INT:
     // seen it (still the newest pending instance) and has no exit handler
     // is finished here as interp_leave would finish it: its waiting caller
     // gets the result and the instance is unmade; its caller continues.
+    // (Its status word would say killed, as it does on the way through
+    // interp_leave, but nothing can read the word before creation sets it
+    // again.)
 finish_level:
     outcome = RUN_FINISH;
     if (depth == 0 || r->exit_entry != 0 || !instance_is_newest_pending(r)) {
+        if (loc[LOC_STATUS] != STATUS_DEAD) loc[LOC_STATUS] = STATUS_KILLED;
         SAVE();
         goto level_done;
     }
-    instance_call_end(r, cur_result);
+    instance_call_end(r);
     if (UNLIKELY(debug_next && trace_sentence != -1)) {
         force_debug = 1;
         debug_next = 0;
     }
     {
         // The caller's level again. Nothing outside the interpreter ran
-        // since the call (the child stayed pending), so the caller is alive
-        // and the mode and inline state are unchanged; the child is gone.
+        // since the call (the child stayed pending), so the caller is alive,
+        // still the child's waiting caller, its saved stack pointer is `sp`,
+        // and the mode, the inline state and the VM limit are unchanged; the
+        // child is gone. A caller still waiting gets the result in the word
+        // its CALL reserved.
+        int32_t result_ = cur_result;
         const Frame &f = frames[--depth];
         r = f.r;
         myid = f.id;
         cur_result = f.result;
         RESTORE_LEVEL(f);
-        loc[LOC_STATUS] &= ~STATUS_WAITING_MASK;
-        if (UNLIKELY(must_exit || STATUS_STOPS())) goto leave;
-        vlim = vm_limit();
+        int32_t st_ = loc[LOC_STATUS];
+        if (st_ & STATUS_WAITING_MASK) {
+            if (stack0[0] & STACK_RETURN_VALUE) sp[-1] = result_;
+            loc[LOC_STATUS] = st_ &= ~STATUS_WAITING_MASK;
+        }
+        if (UNLIKELY(must_exit || st_ == STATUS_KILLED)) goto leave;
         DISPATCH();
     }
 H_FRAME_INT:
@@ -709,16 +716,17 @@ call_process: {
     if (UNLIKELY(np > sp - stack0)) goto err_stack;
     if (UNLIKELY(want_value && sp - np >= sp_top)) goto err_stack;
     // A child run as the next level stays pending (unfiled) until something
-    // could look for it; see instance_new_call. Only a nested loop uses
+    // could look for it; see instance_call_make. Only a nested loop uses
     // native stack.
     bool as_level = inline_ok && depth < INLINE_CALL_LEVELS;
     if (UNLIKELY(!as_level && native_stack_exhausted())) { SAVE(); runtime_error(r, "Call nesting too deep"); }
-    child = as_level ? instance_new_call(pd, r) : instance_new(pd, r);
+    child = as_level && instance_call_pending_ok() ? instance_call_make(pd, r) : instance_new(pd, r);
     if (UNLIKELY(!child)) { SAVE(); runtime_error(r, "No free process id to start %s", pd->name ? pd->name : "(?)"); }
     pass_arguments(child, sp - np, np);
     sp -= np;
     loc[LOC_STATUS] |= STATUS_WAITING_MASK;
-    ilist::set_waiting_caller(child, r);
+    child->waiting_caller = r;
+    child->waiting_caller_id = myid;
     if (want_value) {
         stack0[0] |= STACK_RETURN_VALUE;
         *sp++ = 0;
@@ -730,11 +738,11 @@ call_process: {
     cid = child->live_id;
     if (as_level) {
         // The child's slice, run as the next level: instance_go's entry steps.
-        frames[depth++] = {r, myid, cur_result, child, cid, xc, base, ip, sp};
+        frames[depth++] = {r, myid, cur_result, xc, base, ip, sp};
         r = child;
         myid = cid;
-        cur_result = LOCWORD(r, LOC_ID);
-        if ((r->break_flag || r->procdef->break_flag) && r != trace_instance) debug_next = 1;
+        cur_result = cid;
+        if ((r->break_flag || pd->break_flag) && r != trace_instance) debug_next = 1;
         trace_sentence = -1;
         tp = (TypePool *)r->type_pool;
         xc = (XCode *)tp->xcode;
@@ -1005,12 +1013,12 @@ level_done:
     }
     interp_leave(r, outcome, cur_result, myid);
     {
+        child = r;
+        cid = myid;
         const Frame &f = frames[--depth];
         r = f.r;
         myid = f.id;
         cur_result = f.result;
-        child = f.child;
-        cid = f.child_id;
         if (UNLIKELY(!instance_is(r, myid))) {
             outcome = RUN_GONE;
             goto level_done;
