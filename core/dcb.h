@@ -194,6 +194,10 @@ struct ProcDef {
     int flags;
     const char *name;
     int break_flag;
+    // The run-time's pool entry of the type (core/instance_pool.h), valid
+    // while pool_epoch is the pools' epoch.
+    mutable void *pool;
+    mutable unsigned pool_epoch;
 };
 
 ORV_API extern DCB dcb;

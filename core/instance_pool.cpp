@@ -14,6 +14,7 @@ int ipool::stacks_cached;
 TypePool **ipool::pools_by_type;
 int ipool::pools_size;
 uint64_t ipool::vm_writes;
+unsigned ipool::epoch = 1;
 
 static constexpr int RECORD_CHUNK = 256;
 
@@ -86,6 +87,7 @@ TypePool *ipool::pool_slow(const ProcDef *proc) {
         p->private_size != proc->private_size || p->public_size != proc->public_size || p->code != proc->code ||
         p->code_size != proc->code_size) {
         drop_blocks(p);
+        epoch++;
         p->code = proc->code;
         p->code_size = proc->code_size;
         p->xcode = nullptr;
@@ -97,6 +99,8 @@ TypePool *ipool::pool_slow(const ProcDef *proc) {
         p->layout = make_layout(proc);
         p->string_vars = local_strings + proc->string_count + proc->pubstring_count;
     }
+    proc->pool = p;
+    proc->pool_epoch = epoch;
     return p;
 }
 
@@ -122,6 +126,7 @@ void ipool::stack_release(int32_t *stack) { free(stack - STACK_GUARD_WORDS); }
 
 void pool_trim() {
     using namespace ipool;
+    epoch++;
     for (int t = 0; t < pools_size; t++)
         if (TypePool *p = pools_by_type[t]) {
             drop_blocks(p);

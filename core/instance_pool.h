@@ -74,9 +74,13 @@ ORV_INTERNAL extern int pools_size;
 // slices). A call whose run leaves the count as it found it has left its
 // block as its start found it.
 ORV_HIDDEN extern uint64_t vm_writes;
+// Changes whenever a pool entry is remade or dropped (see pool_for).
+ORV_HIDDEN extern unsigned epoch;
 inline void note_writes() { vm_writes++; }
 
 ORV_HIDDEN Instance *grow_records();
+// The entry of `proc` checked against everything its layout depends on
+// (remade when any of it changed), and kept in `proc`.
 ORV_HIDDEN TypePool *pool_slow(const ProcDef *proc);
 ORV_HIDDEN void *block_slow(TypePool *pool);
 ORV_HIDDEN void block_release(TypePool *pool, void *block);
@@ -86,16 +90,14 @@ ORV_HIDDEN void stack_release(int32_t *stack);
 
 } // namespace ipool
 
-// The pool entry of `proc`, its layout up to date.
+// The pool entry of `proc`, its layout up to date: the one `proc` holds
+// while no entry was remade or dropped since and the locals' layout is the
+// same (a process type does not change while an image runs).
 inline TypePool *pool_for(const ProcDef *proc) {
-    int t = proc->type;
-    if (t >= 0 && t < ipool::pools_size) {
-        TypePool *p = ipool::pools_by_type[t];
-        if (p && p->proc == proc && p->local_size == local_size && p->local_strings == local_strings &&
-            p->private_size == proc->private_size && p->public_size == proc->public_size &&
-            p->code == proc->code && p->code_size == proc->code_size)
-            return p;
-    }
+    TypePool *p = (TypePool *)proc->pool;
+    if (__builtin_expect(p && proc->pool_epoch == ipool::epoch && p->local_size == local_size &&
+                             p->local_strings == local_strings, 1))
+        return p;
     return ipool::pool_slow(proc);
 }
 

@@ -91,10 +91,9 @@ static bool native_stack_exhausted() {
 // ---- helpers used by handlers --------------------------------------------------
 
 static inline uint32_t vm_limit() {
-    // vm_top - VM_FIRST_ADDRESS, never below 8 so "limit - width" cannot wrap;
-    // an instance exists, so committed memory reaches past the first address.
-    uint32_t top = vm_top;
-    return top > VM_FIRST_ADDRESS + 8 ? top - VM_FIRST_ADDRESS : 8;
+    // An instance is running, so committed memory holds its block, well
+    // past the first address: "limit - width" cannot wrap.
+    return vm_top - VM_FIRST_ADDRESS;
 }
 
 static inline bool vm_range_ok(uint32_t addr, uint64_t len, uint32_t vlim) {
