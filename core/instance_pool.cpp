@@ -85,7 +85,7 @@ TypePool *ipool::pool_slow(const ProcDef *proc) {
     }
     if (p->proc != proc || p->local_size != local_size || p->local_strings != local_strings ||
         p->private_size != proc->private_size || p->public_size != proc->public_size || p->code != proc->code ||
-        p->code_size != proc->code_size) {
+        p->code_size != proc->code_size || p->params != proc->params) {
         drop_blocks(p);
         epoch++;
         p->code = proc->code;
@@ -96,8 +96,12 @@ TypePool *ipool::pool_slow(const ProcDef *proc) {
         p->local_strings = local_strings;
         p->private_size = proc->private_size;
         p->public_size = proc->public_size;
+        p->params = proc->params;
         p->layout = make_layout(proc);
         p->string_vars = local_strings + proc->string_count + proc->pubstring_count;
+        uint32_t params = proc->params > 0 ? (uint32_t)proc->params : 0;
+        uint32_t room = ((uint32_t)proc->private_size + 4) / 4;
+        p->arg_words = params < room ? params : room;
     }
     proc->pool = p;
     proc->pool_epoch = epoch;

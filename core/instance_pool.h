@@ -40,11 +40,12 @@ struct FreeBlock {
 struct TypePool {
     const ProcDef *proc = nullptr;
     // What the entry was made for.
-    int local_size = -1, local_strings = -1, private_size = -1, public_size = -1;
+    int local_size = -1, local_strings = -1, private_size = -1, public_size = -1, params = -1;
     const uint32_t *code = nullptr;
     int code_size = -1;
     BlockLayout layout{};
     int string_vars = 0;          // string variables in the three blocks
+    uint32_t arg_words = 0;       // parameters a call passes: those the private data holds
     FreeBlock *blocks = nullptr;  // freed blocks of layout.total bytes
     int cached = 0;
     // Records of ended calls of this type that still hold their data block

@@ -162,9 +162,8 @@ static void str_cat_array(uint8_t *dst, int32_t id, uint32_t n) {
 
 // The arguments of a call, deepest first, into the callee's first private
 // words (as many as its private data holds).
-static inline __attribute__((always_inline)) void pass_arguments(Instance *child, const int32_t *args, int np) {
-    uint32_t room = ((uint32_t)child->private_size + 4) / 4;
-    uint32_t words = (uint32_t)np < room ? (uint32_t)np : room;
+static inline __attribute__((always_inline)) void pass_arguments(Instance *child, const int32_t *args) {
+    uint32_t words = ((const TypePool *)child->type_pool)->arg_words;
     uint8_t *dst = child->privates;
     for (uint32_t i = 0; i < words; i++) st32(dst + 4 * i, args[i]);
 }
@@ -721,7 +720,7 @@ call_process: {
     if (UNLIKELY(!as_level && native_stack_exhausted())) { SAVE(); runtime_error(r, "Call nesting too deep"); }
     child = as_level && instance_call_pending_ok() ? instance_call_make(pd, r) : instance_new(pd, r);
     if (UNLIKELY(!child)) { SAVE(); runtime_error(r, "No free process id to start %s", pd->name ? pd->name : "(?)"); }
-    pass_arguments(child, sp - np, np);
+    pass_arguments(child, sp - np);
     sp -= np;
     loc[LOC_STATUS] |= STATUS_WAITING_MASK;
     child->waiting_caller = r;
