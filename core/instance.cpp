@@ -105,7 +105,7 @@ void ilist::file_pending_slow() {
 }
 
 static inline __attribute__((always_inline)) void unfile_instance(Instance *r) {
-    ilist::remove_by_id(r, word(r, LOC_ID));
+    ilist::remove_by_id(r, r->live_id);   // its slot, whatever the program made of its id word
     ilist::live_count--;
     if (r->last_priority == ilist::UNFILED) {   // pending, and the newest (see instance_destroy)
         ilist::pending_count--;

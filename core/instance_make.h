@@ -248,7 +248,7 @@ ORV_ALWAYS_INLINE void instance_call_end(Instance *r) {
     TypePool *pool = (TypePool *)r->type_pool;
     if (__builtin_expect(pool->string_vars || r->switch_string, 0)) imake::release_strings(r);
     imake::unlink_family(r);
-    ilist::remove_by_id(r, LOCWORD(r, LOC_ID));
+    ilist::remove_by_id(r, r->live_id);
     ilist::live_count--;
     ilist::pending_count--;
     interp_forget_instance(r);

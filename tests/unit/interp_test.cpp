@@ -332,6 +332,24 @@ TEST_F(InterpTest, EveryCallStartsFromTheTemplates) {
     vm_free(pub);
 }
 
+// An instance that ended leaves its id slot free, even when the program
+// overwrote its id word: a process and a function, called inline and nested.
+TEST_F(InterpTest, AnEndedInstanceFreesItsIdSlotWhateverItsIdWordSays) {
+    const std::vector<uint32_t> body = {MN_LOCAL, 4 * LOC_ID, MN_PUSH, 7, MN_LETNP, MN_PUSH, 0, MN_RETURN};
+    int f = add_code(body, 8, 0, PROC_FLAG_WAIT_RETURN);
+    int main = add_code({MN_CALL, (uint32_t)f, MN_POP, MN_LOCAL, 4 * LOC_ID, MN_PUSH, 9, MN_LETNP, MN_PUSH, 0,
+                         MN_RETURN});
+    for (int inline_calls : {1, 0}) {
+        interp_inline_calls = inline_calls;
+        run(main);
+        EXPECT_EQ(instance_count(), 0);
+        int held = 0;
+        for (int slot = 0; slot < 65536; slot++) held += hashed_by_id[slot] != nullptr;
+        EXPECT_EQ(held, 0) << "inline calls " << inline_calls;
+    }
+    interp_inline_calls = 1;
+}
+
 TEST_F(InterpTest, MustExitRunsNothing) {
     must_exit = 1;
     int t = add_code({MN_GLOBAL, 0, MN_PUSH, 1, MN_LETNP, MN_END});
