@@ -21,10 +21,11 @@ constexpr int PRIORITY_BIAS = 32768;
 ORV_INTERNAL extern int id_counter;
 ORV_INTERNAL extern int live_count;   // live instances, pending ones included
 
-// instance_getid() when the counter's own id is free (the common case).
-inline int next_id() {
+// instance_getid() when the counter's own id is free (the common case);
+// `tables` says the lookup tables are known to exist.
+template <bool tables = false> inline int next_id() {
     int c = id_counter;
-    if (c <= LAST_INSTANCE_ID && hashed_by_id && !hashed_by_id[c & 0xFFFF]) {
+    if (c <= LAST_INSTANCE_ID && (tables || hashed_by_id) && !hashed_by_id[c & 0xFFFF]) {
         id_counter = c + 1;
         // Ids rotate through the whole table: fetch the slots ahead.
         __builtin_prefetch(&hashed_by_id[(c + 16) & 0xFFFF], 1);

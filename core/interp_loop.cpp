@@ -732,7 +732,8 @@ call_process: {
         stack0[0] &= ~STACK_RETURN_VALUE;
     }
     ip += 2;
-    SAVE();
+    r->ip = r->code + (ip - base);   // SAVE(): a level that runs a CALL has code
+    r->stack_ptr = sp;
     cid = child->live_id;
     if (as_level) {
         // The child's slice, run as the next level: instance_go's entry steps.
