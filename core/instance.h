@@ -89,6 +89,7 @@ struct Instance {
     Instance *pool_next;      // record pool link
     void *data_block;         // the VM block holding locals, privates, publics
     void *type_pool;          // the pool entry the data block came from
+    uint32_t locals_at, privates_at, publics_at;   // VM addresses of locals, privates, publics
     // A call's block: ipool::vm_writes when its run began with the block
     // as the templates made it, and whether it ended so (a ready record
     // whose block is clean skips the copy at its next call).

@@ -11,6 +11,7 @@
 #include "core/instance_lists.h"
 #include "core/instance_pool.h"
 #include "core/interp_internal.h"
+#include "core/vm_mem.h"
 
 #define ORV_ALWAYS_INLINE inline __attribute__((always_inline))
 
@@ -31,6 +32,9 @@ ORV_ALWAYS_INLINE Instance *make_record(ProcDef *proc, int id, TypePool *pool) {
     r->locals = (int32_t *)block;
     r->privates = block + l.privates_at;
     r->publics = block + l.publics_at;
+    r->locals_at = vm_addr(block);
+    r->privates_at = r->locals_at + l.privates_at;
+    r->publics_at = r->locals_at + l.publics_at;
     r->code = proc->code;
     r->ip = proc->code;
     r->exit_entry = proc->exit_entry;

@@ -261,9 +261,9 @@ int interp_run(Instance *r, int *result) {
 
     // The VM addresses of `r`'s three blocks (a live instance has them all).
 #define BLOCK_ADDRS() do { \
-    loc_a = (uint32_t)((uint8_t *)r->locals - vmb); \
-    pri_a = (uint32_t)(r->privates - vmb); \
-    pub_a = (uint32_t)(r->publics - vmb); \
+    loc_a = r->locals_at; \
+    pri_a = r->privates_at; \
+    pub_a = r->publics_at; \
 } while (0)
     // Loads the level's hot state from `r` (its saved ip and stack pointer).
 #define LOAD_LEVEL() do { \
@@ -712,7 +712,7 @@ call_process: {
     if (UNLIKELY(!pd)) { SAVE(); runtime_error(r, "Unknown process"); }
     int np = pd->params > 0 ? pd->params : 0;
     if (UNLIKELY(np > sp - stack0)) goto err_stack;
-    if (UNLIKELY(want_value && sp - np >= sp_top)) goto err_stack;
+    if (UNLIKELY(want_value && !np && sp >= sp_top)) goto err_stack;   // room for the result
     // A child run as the next level stays pending (unfiled) until something
     // could look for it; see instance_call_make. Only a nested loop uses
     // native stack.
