@@ -259,7 +259,8 @@ int interp_run(Instance *r, int *result) {
 #define INLINE_OK() (interp_inline_calls && debug_DCB <= 0 && !instance_pre_execute_hook_count)
     bool inline_ok = INLINE_OK();
 
-    // The VM addresses of `r`'s three blocks (a live instance has them all).
+    // The VM addresses of `r`'s three blocks (a live instance has them all),
+    // as its record keeps them.
 #define BLOCK_ADDRS() do { \
     loc_a = r->locals_at; \
     pri_a = r->privates_at; \
@@ -285,7 +286,11 @@ int interp_run(Instance *r, int *result) {
     stack0 = r->stack; \
     sp_top = stack0 + STACK_WORDS; \
     loc = r->locals; \
-    BLOCK_ADDRS(); \
+    /* BLOCK_ADDRS(), worked out from the pointers: the same values, and */ \
+    /* measurably better code for the handlers */ \
+    loc_a = (uint32_t)((uint8_t *)r->locals - vmb); \
+    pri_a = (uint32_t)(r->privates - vmb); \
+    pub_a = (uint32_t)(r->publics - vmb); \
     myid = r->live_id; \
 } while (0)
     LOAD_LEVEL();
