@@ -168,7 +168,7 @@ void instance_destroy(Instance *r) {
     if (!r || !r->live_id) return;
     // A pending instance leaves the pending stack itself only from its top,
     // and without hooks (its create hooks have not run).
-    if (r->last_priority == ilist::UNFILED && ilist::pending[ilist::pending_count - 1] != r) ilist::file_pending();
+    if (r->last_priority == ilist::UNFILED && !instance_is_newest_pending(r)) ilist::file_pending();
     word(r, LOC_STATUS) = STATUS_RUNNING;
     if (instance_destroy_hook_count && r->last_priority != ilist::UNFILED) {
         ipool::note_writes();

@@ -144,6 +144,15 @@ ORV_ALWAYS_INLINE void link_family(Instance *r, Instance *father) {
     LOCWORD(r, LOC_BIGBRO) = 0;
 }
 
+// The last steps of every creation: the string references of `r`'s
+// variables taken, an empty stack, running.
+ORV_ALWAYS_INLINE void start_running(Instance *r, const TypePool *pool) {
+    if (pool->string_vars) use_strings(r);
+    r->stack[0] = STACK_SIZE_BYTES;
+    r->stack_ptr = r->stack + 1;
+    LOCWORD(r, LOC_STATUS) = STATUS_RUNNING;
+}
+
 // The rest of creation up to filing, once `r` has its record fields and
 // its block its templates' values: reserved words, family, strings, stack,
 // status.
@@ -151,10 +160,7 @@ ORV_ALWAYS_INLINE void fill_new(Instance *r, ProcDef *proc, Instance *father, in
     LOCWORD(r, LOC_PROCESS_TYPE) = proc->type;
     LOCWORD(r, LOC_ID) = id;
     link_family(r, father);
-    if (pool->string_vars) use_strings(r);
-    r->stack[0] = STACK_SIZE_BYTES;
-    r->stack_ptr = r->stack + 1;
-    LOCWORD(r, LOC_STATUS) = STATUS_RUNNING;
+    start_running(r, pool);
 }
 
 // Creation up to filing.
@@ -226,10 +232,7 @@ ORV_ALWAYS_INLINE Instance *instance_call_make(ProcDef *proc, Instance *father) 
     Instance *r = imake::call_record(proc, id, pool);
     LOCWORD(r, LOC_ID) = id;
     imake::link_to_father(r, father, id);
-    if (pool->string_vars) imake::use_strings(r);
-    r->stack[0] = STACK_SIZE_BYTES;
-    r->stack_ptr = r->stack + 1;
-    LOCWORD(r, LOC_STATUS) = STATUS_RUNNING;
+    imake::start_running(r, pool);
     ilist::add_by_id(r, id);
     ilist::pending[ilist::pending_count++] = r;
     ilist::live_count++;

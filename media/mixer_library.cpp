@@ -1,49 +1,22 @@
-// The sound mixer library, loaded when the program first uses it.
-//
-// The mixer and its codecs bring in dozens of shared libraries whose loading
+// The sound mixer library, opened at its first use (lazy_library.h): the
+// mixer and its codecs bring in dozens of shared libraries whose loading
 // costs more than the rest of start-up together, and most games open the
-// sound device late or never. So the engine is not linked against the
-// mixer: it defines the mixer functions it calls here, and each resolves
-// its real function on its first call (the library is opened once, by the
-// first of them). Without the library every call fails as the mixer's own
-// failures do (-1, none or nothing), and SDL's error text says why.
+// sound device late or never. Without the library every call fails as the
+// mixer's own failures do (-1, none or nothing).
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 
-#include <mutex>
+#include "media/lazy_library.h"
 
 namespace {
 
-void *mixer_library() {
-    static void *handle = nullptr;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        handle = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) handle = dlopen("libSDL2_mixer.so", RTLD_NOW | RTLD_LOCAL);
-    });
-    return handle;
-}
-
-void *mixer_function(const char *name) {
-    void *lib = mixer_library();
-    void *f = lib ? dlsym(lib, name) : nullptr;
-    if (!f) SDL_SetError("The sound mixer library is not available (%s)", lib ? name : dlerror());
-    return f;
-}
+LazyLibrary mixer{"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so", "sound mixer library"};
 
 using PostMix = void(SDLCALL *)(void *udata, Uint8 *stream, int len);
 
 }  // namespace
 
-// Defines `name` with the header's signature: the real function, found once.
-#define MIXER_FUNCTION(ret, name, params, args, failure)                     \
-    extern "C" ret name params {                                             \
-        using Fn = ret(SDLCALL *) params;                                    \
-        static Fn real = (Fn)mixer_function(#name);                          \
-        if (!real) return failure;                                           \
-        return real args;                                                    \
-    }
+#define MIXER_FUNCTION(ret, name, params, args, failure) LAZY_FUNCTION(mixer, ret, name, params, args, failure)
 
 MIXER_FUNCTION(int, Mix_OpenAudio, (int frequency, Uint16 format, int channels, int chunksize),
                (frequency, format, channels, chunksize), -1)
