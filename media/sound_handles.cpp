@@ -50,10 +50,12 @@ uint32_t le32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32
 }  // namespace
 
 // The fault of the 16 bytes of a "fmt " chunk that the system's decoders
-// would divide by, or none.
+// would divide by, or none. SDL keeps a channel count in 8 bits, so 256
+// channels would reach it as none.
 static const char *wav_format_fault(const uint8_t f[16]) {
     const unsigned channels = f[2] | f[3] << 8, bits = f[14] | f[15] << 8;
     if (channels == 0) return "WAV file with no channels";
+    if (channels > 255) return "WAV file with more than 255 channels";
     if (le32(f + 4) == 0) return "WAV file with a sample rate of 0";
     if (bits == 0) return "WAV file with 0 bits per sample";
     return nullptr;

@@ -89,6 +89,7 @@ TEST_F(SoundPlay, MissingAndDamagedFilesAreLoggedAndClosed) {
     std::vector<uint8_t> second = wav_bytes(10), format(silent.begin() + 12, silent.begin() + 36);
     second.insert(second.end(), format.begin(), format.end());
     const std::string second_format = write("second.wav", second);
+    const std::string many_channels = write("many.wav", wav_bytes(4, 22050, 256));   // 256: none for SDL
     for (SysFunc load : {modsound_sound_load, modsound_song_load}) {
         {
             dcbtest::LogCapture log;
@@ -98,7 +99,7 @@ TEST_F(SoundPlay, MissingAndDamagedFilesAreLoggedAndClosed) {
             EXPECT_EQ(call_path(load, ""), 0);
             EXPECT_EQ(log.count(SDL_LOG_PRIORITY_ERROR), 2);
         }
-        for (const std::string &bad : {garbage, truncated, tiny, no_channels, no_rate, too_long, second_format}) {
+        for (const std::string &bad : {garbage, truncated, tiny, no_channels, no_rate, too_long, second_format, many_channels}) {
             dcbtest::LogCapture log;
             EXPECT_EQ(call_path(load, bad), 0) << bad;
             EXPECT_TRUE(log.contains("Couldn't load " + bad + ": ")) << bad;
