@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "core/dcb_image.h"
+#include "core/interp_internal.h"
 #include "core/string_pool.h"
 #include "core/sysproc.h"
 #include "core/vm_mem.h"
@@ -288,6 +289,7 @@ VarDesc *read_and_arrange_varspace(FileHandle *file, int count) {
 }
 
 void dcb_reset(void) {
+    interp_reset_cache();   // decoded code refers to the image's tables and sizes
     dcb_sources_free();
     delete loaded;
     loaded = nullptr;

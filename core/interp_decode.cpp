@@ -129,6 +129,16 @@ const void *match(const Code &c, uint32_t p, const InterpLabels *L) {
     return nullptr;
 }
 
+// CALL k or PROCESS k of a process type the image has: the handler that
+// skips the type check. The image's table of types only changes with the
+// image, which drops all decoded code.
+const void *known_call(const Code &c, uint32_t p, const InterpLabels *L) {
+    uint32_t w = c.at(p);
+    if ((w != MN_CALL && w != MN_PROCESS) || !c.whole(p) || !procs) return nullptr;
+    if (c.w[p + 1] >= (uint32_t)procdef_count) return nullptr;
+    return L->call_k[w == MN_PROCESS];
+}
+
 template <class T> T *alloc_array(size_t count) {
     T *p = (T *)calloc(count, sizeof(T));
     if (!p) runtime_out_of_memory("decoded process code");
@@ -158,6 +168,7 @@ XCode *build(const ProcDef *proc) {
     Code c{xc->code, n};
     for (uint32_t p = 0; p < n; p++)
         if (const void *f = match(c, p, L)) xc->fast[p].op = f;
+        else if (const void *k = known_call(c, p, L)) xc->fast[p].op = k;
     return xc;
 }
 

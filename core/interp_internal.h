@@ -120,6 +120,8 @@ struct InterpLabels {
     // PRIVATE o; GET_PRIVATE a; GET_PRIVATE b; ADD/SUB; LETNP (; JUMP t):
     // [op][then jump]
     const void *private_op3[2][2];
+    // CALL k / PROCESS k of a process type k the image has (no type check)
+    const void *call_k[2];
 };
 
 enum RunOutcome {

@@ -214,6 +214,8 @@ int interp_run(Instance *r, int *result) {
         labels.private_op3[1][0] = &&F_P3_SUB;
         labels.private_op3[1][1] = &&F_P3_SUB_J;
 
+        labels.call_k[0] = &&F_CALL_K;
+        labels.call_k[1] = &&F_PROCESS_K;
         labels.not_implemented = &&H_NOT_IMPL;
         labels.out_of_code = &&H_OUT_OF_CODE;
         labels.exact_step = &&exact_step;
@@ -710,11 +712,17 @@ H_FRAME_INT:
     goto leave;
 
     // ---- processes and system functions ------------------------------------------------------
-H_CALL_INT: want_value = true; goto call_process;
-H_PROCESS_INT: want_value = false; goto call_process;
+    // The plain handlers check the process type; the fast array holds the
+    // K forms wherever the decoder found the type among the image's.
+H_CALL_INT: want_value = true; goto call_checked;
+H_PROCESS_INT: want_value = false; goto call_checked;
+call_checked:
+    if (UNLIKELY(!((uint32_t)OPND < (uint32_t)procdef_count && procs))) { SAVE(); runtime_error(r, "Unknown process"); }
+    goto call_process;
+F_CALL_K: want_value = true; goto call_process;
+F_PROCESS_K: want_value = false; goto call_process;
 call_process: {
-    ProcDef *pd = (uint32_t)OPND < (uint32_t)procdef_count && procs ? &procs[OPND] : nullptr;
-    if (UNLIKELY(!pd)) { SAVE(); runtime_error(r, "Unknown process"); }
+    ProcDef *pd = &procs[OPND];
     int np = pd->params > 0 ? pd->params : 0;
     if (UNLIKELY(np > sp - stack0)) goto err_stack;
     if (UNLIKELY(want_value && !np && sp >= sp_top)) goto err_stack;   // room for the result

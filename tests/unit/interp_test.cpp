@@ -400,6 +400,20 @@ TEST_F(InterpTest, RuntimeErrorsStopTheProgramWithStatus0) {
     }
 }
 
+// A CALL names a type by its number: the last type runs, the next number
+// stops the program at the CALL, in both modes.
+TEST_F(InterpTest, CallOfTheLastTypeRunsAndOfTheNextOneStops) {
+    int main = add_code({MN_CALL, 2, MN_RETURN});
+    int beyond = add_code({MN_PUSH, 1, MN_CALL, 3, MN_RETURN});
+    add_code({MN_PUSH, 5, MN_RETURN}, 64, 0, PROC_FLAG_WAIT_RETURN);
+    for (int exact : {0, 1}) {
+        interp_force_exact = exact;
+        EXPECT_EQ(run(main), 5) << "exact " << exact;
+        EXPECT_EXIT(run(beyond), ::testing::ExitedWithCode(1), "Runtime error in P\\([0-9]+\\) - Unknown process")
+            << "exact " << exact;
+    }
+}
+
 // ---- processes, frames and the scheduler ----------------------------------------
 
 // Every scheduler test runs twice: called processes inside their caller's
