@@ -2,7 +2,9 @@
 // modifier) pair, threaded through the decoded slots with computed goto.
 //
 // Hot state lives in locals: the slot pointer `ip`, the stack pointer `sp`,
-// the VM addresses of the four data blocks and the committed VM limit.
+// the running instance, its stack bounds and the committed VM limit; the
+// rest of a level's state is in its level record, and the data blocks' VM
+// addresses are in the instance's record.
 // Every load and store checks its address against the committed VM memory
 // (an invalid one stops the program with "Invalid memory access"), every
 // push checks for overflow and every pop for underflow ("Critical Stack
@@ -18,7 +20,7 @@
 // CALL and PROCESS run the new instance's first slice as the next *level*
 // of this same loop instead of a nested instance_go, when its entry needs
 // nothing instance_go does beyond what is done here (no entry trace, no
-// pre-execute hooks): the caller's hot state is kept in `frames`, the
+// pre-execute hooks): the caller's state stays in its level record, the
 // child's slice begins with instance_go's entry steps and, wherever it
 // ends, level_done applies instance_go's own ending (interp_leave: Leaving,
 // Finishing, Returning) before the caller resumes at child_done. A level
@@ -70,7 +72,8 @@ static const char *native_floor;
 static bool native_floor_known;
 static int call_depth;
 
-static bool native_stack_exhausted() {
+// Out of line: the run loop keeps every register for its own state.
+__attribute__((noinline)) static bool native_stack_exhausted() {
     if (!native_floor_known) {
         native_floor_known = true;
         pthread_attr_t attr;
@@ -225,26 +228,29 @@ int interp_run(Instance *r, int *result) {
     }
     // clang-format on
 
-    // The state of the level being run. Level 0 is `r` itself; a process it
-    // calls runs as the next level (see call_process), its caller's level
-    // saved in `frames`.
+    // The state of the levels being run. Level 0 is `r` itself; a process
+    // it calls runs as the next level (see call_process). Each level keeps
+    // its state in its own record, `L` the one being run: a call fills the
+    // next record and a return steps back to the caller's, whose state is
+    // as it left it. Only the instance, its stack and locals, and the slot
+    // and stack pointers are locals of the loop (ip and sp are saved in the
+    // caller's record while the next level runs).
     bool exact = interp_force_exact || debug_DCB >= 2;
-    TypePool *tp;
-    XCode *xc;
-    Slot *base, *ip;
-    uint32_t n;
-    int32_t *sp, *stack0, *sp_top, *loc;
-    uint32_t loc_a, pri_a, pub_a;
-    int myid;
-    int cur_result = *result;
-    int depth = 0;
-    struct Frame {          // a caller's level while its child (the next level) runs
+    struct Level {
         Instance *r;
-        int id, result;
         XCode *xc;
-        Slot *base, *ip;
+        Slot *base;      // xc's fast or exact slots
+        uint32_t n;      // code words
+        int id;          // r's id when the level began (r may be gone since)
+        int result;      // what the level's slice returns
+        Slot *ip;        // where the level resumes while the next one runs
         int32_t *sp;
-    } frames[INLINE_CALL_LEVELS];
+    } levels[INLINE_CALL_LEVELS + 1];
+    Level *L = levels;
+    Level *const last_level = levels + INLINE_CALL_LEVELS;
+    Slot *ip;
+    int32_t *sp, *stack0, *sp_top;
+    L->result = *result;
     Instance *child = nullptr;
     int cid = 0;
     int outcome = RUN_LEAVE;
@@ -261,69 +267,65 @@ int interp_run(Instance *r, int *result) {
 #define INLINE_OK() (interp_inline_calls && debug_DCB <= 0 && !instance_pre_execute_hook_count)
     bool inline_ok = INLINE_OK();
 
-    // The VM addresses of `r`'s three blocks (a live instance has them all),
-    // as its record keeps them.
-#define BLOCK_ADDRS() do { \
-    loc_a = r->locals_at; \
-    pri_a = r->privates_at; \
-    pub_a = r->publics_at; \
-} while (0)
-    // Loads the level's hot state from `r` (its saved ip and stack pointer).
-#define LOAD_LEVEL() do { \
-    tp = (TypePool *)r->type_pool; \
-    xc = (XCode *)tp->xcode; \
-    if (UNLIKELY(!xc || tp->xcode_generation != interp_xcode_generation || xc->proc != r->procdef || \
-                 xc->code != r->procdef->code || \
-                 xc->n * 4 != (uint32_t)(r->procdef->code ? r->procdef->code_size : 0))) { \
-        xc = interp_xcode(r->procdef); \
-        tp->xcode = xc; \
-        tp->xcode_generation = interp_xcode_generation; \
-    } \
-    base = exact ? interp_xcode_exact(xc) : xc->fast; \
-    n = xc->n; \
-    uint32_t start_ = n; \
-    if (r->code && r->ip >= r->code && (uint64_t)(r->ip - r->code) <= n) start_ = (uint32_t)(r->ip - r->code); \
-    ip = base + start_; \
-    sp = r->stack_ptr; \
+    // The VM addresses of the level's instance's blocks (a live instance has
+    // them all, as its record keeps them), under the names the handlers use.
+#define loc_a (r->locals_at)
+#define pri_a (r->privates_at)
+#define pub_a (r->publics_at)
+    // The stack bounds of the loop, from `r`.
+#define INSTANCE_STATE() do { \
     stack0 = r->stack; \
     sp_top = stack0 + STACK_WORDS; \
-    loc = r->locals; \
-    /* BLOCK_ADDRS(), worked out from the pointers: the same values, and */ \
-    /* measurably better code for the handlers */ \
-    loc_a = (uint32_t)((uint8_t *)r->locals - vmb); \
-    pri_a = (uint32_t)(r->privates - vmb); \
-    pub_a = (uint32_t)(r->publics - vmb); \
-    myid = r->live_id; \
+} while (0)
+    // The decoded code of `r`'s type, decoded again when stale.
+#define FRESH_XCODE(tp) ({ \
+    XCode *xc_ = (XCode *)(tp)->xcode; \
+    if (UNLIKELY(!xc_ || (tp)->xcode_generation != interp_xcode_generation || xc_->proc != r->procdef || \
+                 xc_->code != r->procdef->code || \
+                 xc_->n * 4 != (uint32_t)(r->procdef->code ? r->procdef->code_size : 0))) { \
+        xc_ = interp_xcode(r->procdef); \
+        (tp)->xcode = xc_; \
+        (tp)->xcode_generation = interp_xcode_generation; \
+    } \
+    xc_; })
+    // Fills level `L` from `r` (its saved ip and stack pointer).
+#define LOAD_LEVEL() do { \
+    TypePool *tp_ = (TypePool *)r->type_pool; \
+    XCode *xc_ = FRESH_XCODE(tp_); \
+    L->r = r; \
+    L->xc = xc_; \
+    L->base = exact ? interp_xcode_exact(xc_) : xc_->fast; \
+    L->n = xc_->n; \
+    L->id = r->live_id; \
+    uint32_t start_ = xc_->n; \
+    if (r->code && r->ip >= r->code && (uint64_t)(r->ip - r->code) <= xc_->n) start_ = (uint32_t)(r->ip - r->code); \
+    ip = L->base + start_; \
+    sp = r->stack_ptr; \
+    INSTANCE_STATE(); \
 } while (0)
     LOAD_LEVEL();
-    // The hot state of a caller's level saved in frame `f`.
-#define RESTORE_LEVEL(f) do { \
-    xc = (f).xc; \
-    n = xc->n; \
-    base = (f).base; \
-    ip = (f).ip; \
-    sp = (f).sp; \
-    tp = (TypePool *)r->type_pool; \
-    stack0 = r->stack; \
-    sp_top = stack0 + STACK_WORDS; \
-    loc = r->locals; \
-    BLOCK_ADDRS(); \
+    // The caller's level again (L stepped back, r its instance), as it was
+    // left for the level just ended.
+#define RESUME_LEVEL() do { \
+    ip = L->ip; \
+    sp = L->sp; \
+    INSTANCE_STATE(); \
 } while (0)
 
 #define DISPATCH() goto *ip->op
 #define NEXT(k) do { ip += (k); DISPATCH(); } while (0)
 #define OPND (ip->a)
 #define OPNDU ((uint32_t)ip->a)
-#define SAVE() do { r->ip = r->code ? r->code + (ip - base) : nullptr; r->stack_ptr = sp; } while (0)
+#define SAVE() do { r->ip = r->code ? r->code + (ip - L->base) : nullptr; r->stack_ptr = sp; } while (0)
 #define PUSHCHK() do { if (UNLIKELY(sp >= sp_top)) goto err_stack; } while (0)
 #define UNDERCHK() do { if (UNLIKELY(sp < stack0)) goto err_stack; } while (0)
 #define VMP(addr, W) ({ uint32_t a_ = (uint32_t)(addr); \
     if (UNLIKELY(a_ - VM_FIRST_ADDRESS > vlim - (W))) { bad_addr = a_; goto err_mem; } vmb + a_; })
-#define STATUS_STOPS() ({ int32_t st_ = loc[LOC_STATUS]; (st_ & STATUS_WAITING_MASK) || st_ == STATUS_KILLED; })
+#define STATUS_STOPS() ({ int32_t st_ = r->locals[LOC_STATUS]; (st_ & STATUS_WAITING_MASK) || st_ == STATUS_KILLED; })
 #define NEXT_STORE(k) do { ip += (k); ipool::note_writes(); if (UNLIKELY(STATUS_STOPS())) goto leave; DISPATCH(); } while (0)
 #define NEXT_FULL(k) do { ip += (k); goto full_check; } while (0)
-#define JUMP_TO(t) do { uint32_t t_ = (uint32_t)(t); if (UNLIKELY(t_ >= n)) { bad_pos = t_; goto err_code; } \
-    ip = base + t_; DISPATCH(); } while (0)
+#define JUMP_TO(t) do { uint32_t t_ = (uint32_t)(t); if (UNLIKELY(t_ >= L->n)) { bad_pos = t_; goto err_code; } \
+    ip = L->base + t_; DISPATCH(); } while (0)
 
     goto full_check;
 
@@ -643,7 +645,7 @@ H_JTFALSE_INT: if (!sp[-1]) JUMP_TO(OPND); NEXT(2);
 H_JTTRUE_INT: if (sp[-1]) JUMP_TO(OPND); NEXT(2);
 H_MN_NCALL_INT:
     PUSHCHK();
-    *sp++ = (int32_t)(ip - base + 2);
+    *sp++ = (int32_t)(ip - L->base + 2);
     r->ncall_depth++;
     JUMP_TO(OPND);
 H_MN_EXITHNDLR_INT: r->exit_entry = OPND; NEXT(2);
@@ -661,7 +663,7 @@ H_END_INT:
 H_RETURN_INT:
     if (r->ncall_depth > 0) goto ncall_return;
     sp -= 1; UNDERCHK();
-    cur_result = sp[0];
+    L->result = sp[0];
     goto finish_level;
     // A called process that ends while nothing outside the interpreter has
     // seen it (still the newest pending instance) and has no exit handler
@@ -672,8 +674,8 @@ H_RETURN_INT:
     // again.)
 finish_level:
     outcome = RUN_FINISH;
-    if (depth == 0 || r->exit_entry != 0 || !instance_is_newest_pending(r)) {
-        if (loc[LOC_STATUS] != STATUS_DEAD) loc[LOC_STATUS] = STATUS_KILLED;
+    if (L == levels || r->exit_entry != 0 || !instance_is_newest_pending(r)) {
+        if (r->locals[LOC_STATUS] != STATUS_DEAD) r->locals[LOC_STATUS] = STATUS_KILLED;
         SAVE();
         goto level_done;
     }
@@ -685,27 +687,24 @@ finish_level:
     {
         // The caller's level again. Nothing outside the interpreter ran
         // since the call (the child stayed pending), so the caller is alive,
-        // still the child's waiting caller, its saved stack pointer is `sp`,
-        // and the mode, the inline state and the VM limit are unchanged; the
-        // child is gone. A caller still waiting gets the result in the word
-        // its CALL reserved.
-        int32_t result_ = cur_result;
-        const Frame &f = frames[--depth];
-        r = f.r;
-        myid = f.id;
-        cur_result = f.result;
-        RESTORE_LEVEL(f);
-        int32_t st_ = loc[LOC_STATUS];
+        // still the child's waiting caller, and the mode, the inline state
+        // and the VM limit are unchanged; the child is gone. A caller still
+        // waiting gets the result in the word its CALL reserved.
+        int32_t result_ = L->result;
+        L--;
+        r = L->r;
+        RESUME_LEVEL();
+        int32_t st_ = r->locals[LOC_STATUS];
         if (st_ & STATUS_WAITING_MASK) {
             if (stack0[0] & STACK_RETURN_VALUE) sp[-1] = result_;
-            loc[LOC_STATUS] = st_ &= ~STATUS_WAITING_MASK;
+            r->locals[LOC_STATUS] = st_ &= ~STATUS_WAITING_MASK;
         }
         if (UNLIKELY(must_exit || st_ == STATUS_KILLED)) goto leave;
         DISPATCH();
     }
 H_FRAME_INT:
     sp -= 1; UNDERCHK();
-    loc[LOC_FRAME_SHARE] = add(loc[LOC_FRAME_SHARE], sp[0]);
+    r->locals[LOC_FRAME_SHARE] = add(r->locals[LOC_FRAME_SHARE], sp[0]);
     ip += 1;
     // A process (not a function) hands its caller its id at its first FRAME.
     if (!(r->procdef->flags & PROC_FLAG_WAIT_RETURN)) ilist::wake_waiting_caller(r, LOCWORD(r, LOC_ID));
@@ -729,15 +728,16 @@ call_process: {
     // A child run as the next level stays pending (unfiled) until something
     // could look for it; see instance_call_make. Only a nested loop uses
     // native stack.
-    bool as_level = inline_ok && depth < INLINE_CALL_LEVELS;
+    bool as_level = inline_ok && L < last_level;
     if (UNLIKELY(!as_level && native_stack_exhausted())) { SAVE(); runtime_error(r, "Call nesting too deep"); }
-    child = as_level && instance_call_pending_ok() ? instance_call_make(pd, r) : instance_new(pd, r);
+    bool pending = as_level && instance_call_pending_ok();
+    child = pending ? instance_call_make(pd, r) : instance_new(pd, r);
     if (UNLIKELY(!child)) { SAVE(); runtime_error(r, "No free process id to start %s", pd->name ? pd->name : "(?)"); }
     pass_arguments(child, sp - np);
     sp -= np;
-    loc[LOC_STATUS] |= STATUS_WAITING_MASK;
+    r->locals[LOC_STATUS] |= STATUS_WAITING_MASK;
     child->waiting_caller = r;
-    child->waiting_caller_id = myid;
+    child->waiting_caller_id = L->id;
     if (want_value) {
         stack0[0] |= STACK_RETURN_VALUE;
         *sp++ = 0;
@@ -745,32 +745,36 @@ call_process: {
         stack0[0] &= ~STACK_RETURN_VALUE;
     }
     ip += 2;
-    r->ip = r->code + (ip - base);   // SAVE(): a level that runs a CALL has code
+    r->ip = r->code + (ip - L->base);   // SAVE(): a level that runs a CALL has code
     r->stack_ptr = sp;
     cid = child->live_id;
     if (as_level) {
         // The child's slice, run as the next level: instance_go's entry steps.
-        frames[depth++] = {r, myid, cur_result, xc, base, ip, sp};
+        L->ip = ip;
+        L->sp = sp;
+        L++;
         r = child;
-        myid = cid;
-        cur_result = cid;
+        L->result = cid;
         if ((r->break_flag || pd->break_flag) && r != trace_instance) debug_next = 1;
         trace_sentence = -1;
-        tp = (TypePool *)r->type_pool;
-        xc = (XCode *)tp->xcode;
+        TypePool *tp = (TypePool *)r->type_pool;
+        XCode *xc = (XCode *)tp->xcode;
         if (UNLIKELY(!xc || tp->xcode_generation != interp_xcode_generation)) {
             LOAD_LEVEL();
         } else {
-            base = exact ? interp_xcode_exact(xc) : xc->fast;
-            n = xc->n;
-            ip = base;   // a new instance starts at its code
+            L->r = r;
+            L->xc = xc;
+            L->base = exact ? interp_xcode_exact(xc) : xc->fast;
+            L->n = xc->n;
+            L->id = cid;
+            ip = L->base;   // a new instance starts at its code
             sp = r->stack_ptr;
-            stack0 = r->stack;
-            sp_top = stack0 + STACK_WORDS;
-            loc = r->locals;
-            BLOCK_ADDRS();
+            INSTANCE_STATE();
         }
-        if (must_exit || STATUS_STOPS()) goto leave;
+        // A pending child is running and no code outside the interpreter
+        // ran since the caller's last check; creation through instance_new
+        // ran the create hooks.
+        if (UNLIKELY(!pending) && (must_exit || STATUS_STOPS())) goto leave;
         vlim = vm_limit();
         DISPATCH();
     }
@@ -784,13 +788,13 @@ call_process: {
     // unless the caller was woken meanwhile (then it no longer waits for
     // that child). A caller that is gone ends this run.
 child_done: {
-    if (UNLIKELY(!instance_is(r, myid))) {
+    if (UNLIKELY(!instance_is(r, L->id))) {
         outcome = RUN_GONE;
         goto level_done;
     }
-    int32_t st = loc[LOC_STATUS];
+    int32_t st = r->locals[LOC_STATUS];
     if (!instance_is(child, cid)) {
-        loc[LOC_STATUS] = st & ~STATUS_WAITING_MASK;
+        r->locals[LOC_STATUS] = st & ~STATUS_WAITING_MASK;
     } else if (!(st & STATUS_WAITING_MASK) && st != STATUS_SLEEPING && st != STATUS_FROZEN) {
         ilist::set_waiting_caller(child, nullptr);
     } else {
@@ -812,7 +816,7 @@ call_system: {
     ilist::file_pending();   // system functions may look instances up
     ipool::note_writes();
     int32_t res = p->func(r, sp);
-    if (UNLIKELY(!instance_is(r, myid))) {
+    if (UNLIKELY(!instance_is(r, L->id))) {
         outcome = RUN_GONE;
         goto level_done;
     }
@@ -824,15 +828,15 @@ call_system: {
 }
 H_CLONE_INT: {
     uint32_t t = OPNDU;
-    if (UNLIKELY(t >= n)) { bad_pos = t; goto err_code; }
+    if (UNLIKELY(t >= L->n)) { bad_pos = t; goto err_code; }
     ip += 2;
     SAVE();
     if (UNLIKELY(!instance_duplicate(r))) runtime_error(r, "No free process id to clone");
-    if (UNLIKELY(!instance_is(r, myid))) {
+    if (UNLIKELY(!instance_is(r, L->id))) {
         outcome = RUN_GONE;
         goto level_done;
     }
-    ip = base + t;
+    ip = L->base + t;
     goto full_check;
 }
 H_TYPE_INT: {
@@ -847,7 +851,7 @@ H_TYPE_INT: {
 H_DEBUG_INT:
     if (dcb.data.source_file_count) {
         if (debug_DCB > 0)
-            SDL_Log("\n::: DEBUG from %s(%d)\n", r->procdef->name ? r->procdef->name : "(?)", loc[LOC_ID]);
+            SDL_Log("\n::: DEBUG from %s(%d)\n", r->procdef->name ? r->procdef->name : "(?)", r->locals[LOC_ID]);
         debug_next = 1;
     }
     NEXT_FULL(1);
@@ -991,15 +995,15 @@ full_check:
     }
     vlim = vm_limit();
     if (UNLIKELY(!exact && (debug_DCB >= 2 || interp_force_exact))) {
-        Slot *eb = interp_xcode_exact(xc);
-        ip = eb + (ip - base);
-        base = eb;
+        Slot *eb = interp_xcode_exact(L->xc);
+        ip = eb + (ip - L->base);
+        L->base = eb;
         exact = true;
     }
     DISPATCH();
 
 exact_step: {
-    uint32_t pos = (uint32_t)(ip - base);
+    uint32_t pos = (uint32_t)(ip - L->base);
     if (must_exit) goto leave;
     if (STATUS_STOPS()) goto leave;
     if (debug_next && trace_sentence != -1) {
@@ -1008,7 +1012,7 @@ exact_step: {
         goto leave;
     }
     if (debug_DCB >= 1) interp_trace_instruction(r, sp, pos, ip->w, ip->a);
-    goto *xc->plain[pos];
+    goto *L->xc->plain[pos];
 }
 
 leave:
@@ -1019,28 +1023,24 @@ leave:
     // A level ends: level 0 returns to instance_go; a called process's slice
     // ends as instance_go would end it, and its caller continues.
 level_done:
-    if (depth == 0) {
-            *result = cur_result;
+    if (L == levels) {
+        *result = L->result;
         return outcome;
     }
-    interp_leave(r, outcome, cur_result, myid);
-    {
-        child = r;
-        cid = myid;
-        const Frame &f = frames[--depth];
-        r = f.r;
-        myid = f.id;
-        cur_result = f.result;
-        if (UNLIKELY(!instance_is(r, myid))) {
-            outcome = RUN_GONE;
-            goto level_done;
-        }
-        RESTORE_LEVEL(f);
-        if (UNLIKELY(exact && base == xc->fast)) {   // the mode changed meanwhile
-            Slot *eb = interp_xcode_exact(xc);
-            ip = eb + (ip - base);
-            base = eb;
-        }
+    interp_leave(r, outcome, L->result, L->id);
+    child = r;
+    cid = L->id;
+    L--;
+    r = L->r;
+    if (UNLIKELY(!instance_is(r, L->id))) {
+        outcome = RUN_GONE;
+        goto level_done;
+    }
+    RESUME_LEVEL();
+    if (UNLIKELY(exact && L->base == L->xc->fast)) {   // the mode changed meanwhile
+        Slot *eb = interp_xcode_exact(L->xc);
+        ip = eb + (ip - L->base);
+        L->base = eb;
     }
     goto child_done;
 
@@ -1048,7 +1048,7 @@ H_NOT_IMPL:
     SAVE();
     runtime_error(r, "Mnemonic 0x%02X not implemented", ip->w);
 H_OUT_OF_CODE:
-    bad_pos = (uint32_t)(ip - base);
+    bad_pos = (uint32_t)(ip - L->base);
     goto err_code;
 err_code:
     SAVE();
