@@ -165,10 +165,24 @@ static void str_cat_array(uint8_t *dst, int32_t id, uint32_t n) {
 
 // The arguments of a call, deepest first, into the callee's first private
 // words (as many as its private data holds).
+// Up to four words are copied without a loop: the first and the last one
+// or two (overlapping when fewer).
 static inline __attribute__((always_inline)) void pass_arguments(Instance *child, const int32_t *args) {
     uint32_t words = ((const TypePool *)child->type_pool)->arg_words;
     uint8_t *dst = child->privates;
-    for (uint32_t i = 0; i < words; i++) st32(dst + 4 * i, args[i]);
+    if (words == 0) return;
+    if (words <= 2) {
+        st32(dst, args[0]);
+        st32(dst + 4 * (words - 1), args[words - 1]);
+    } else if (words <= 4) {
+        int64_t head, tail;
+        memcpy(&head, args, 8);
+        memcpy(&tail, args + words - 2, 8);
+        memcpy(dst, &head, 8);
+        memcpy(dst + 4 * (words - 2), &tail, 8);
+    } else {
+        for (uint32_t i = 0; i < words; i++) st32(dst + 4 * i, args[i]);
+    }
 }
 
 // ---- the loop ------------------------------------------------------------------
@@ -718,8 +732,74 @@ H_PROCESS_INT: want_value = false; goto call_checked;
 call_checked:
     if (UNLIKELY(!((uint32_t)OPND < (uint32_t)procdef_count && procs))) { SAVE(); runtime_error(r, "Unknown process"); }
     goto call_process;
-F_CALL_K: want_value = true; goto call_process;
-F_PROCESS_K: want_value = false; goto call_process;
+    // The caller's side of a call of `child`, made with its arguments `np`
+    // words deep: the arguments passed, the caller waiting with a word for
+    // the result when WANT, its position saved.
+#define CALLER_WAITS(np, WANT) do { \
+    pass_arguments(child, sp - (np)); \
+    sp -= (np); \
+    r->locals[LOC_STATUS] |= STATUS_WAITING_MASK; \
+    child->waiting_caller = r; \
+    child->waiting_caller_id = L->id; \
+    if (WANT) { \
+        stack0[0] |= STACK_RETURN_VALUE; \
+        *sp++ = 0; \
+    } else { \
+        stack0[0] &= ~STACK_RETURN_VALUE; \
+    } \
+    ip += 2; \
+    r->ip = r->code + (ip - L->base);   /* SAVE(): a level that runs a CALL has code */ \
+    r->stack_ptr = sp; \
+    cid = child->live_id; \
+} while (0)
+    // The child's slice as the next level, up to its first instruction:
+    // instance_go's entry steps but the debugger's (break flags) and the
+    // checks before an instruction.
+#define ENTER_LEVEL() do { \
+    L->ip = ip; \
+    L->sp = sp; \
+    L++; \
+    r = child; \
+    L->result = cid; \
+    trace_sentence = -1; \
+    TypePool *tp_ = (TypePool *)r->type_pool; \
+    XCode *xc_ = (XCode *)tp_->xcode; \
+    if (UNLIKELY(!xc_ || tp_->xcode_generation != interp_xcode_generation)) { \
+        LOAD_LEVEL(); \
+    } else { \
+        L->r = r; \
+        L->xc = xc_; \
+        L->base = exact ? interp_xcode_exact(xc_) : xc_->fast; \
+        L->n = xc_->n; \
+        L->id = cid; \
+        ip = L->base;   /* a new instance starts at its code */ \
+        sp = r->stack_ptr; \
+        INSTANCE_STATE(); \
+    } \
+} while (0)
+    // A call whose child is made pending and runs as the next level, when
+    // it can (else the general path below). The new child is running, its
+    // break flag clear, and no code outside the interpreter ran since the
+    // caller's last check.
+#define CALL_K(WANT) { \
+    ProcDef *pd = &procs[OPND]; \
+    int np = pd->params > 0 ? pd->params : 0; \
+    if (UNLIKELY(np > sp - stack0)) goto err_stack; \
+    if (WANT && UNLIKELY(!np && sp >= sp_top)) goto err_stack;   /* room for the result */ \
+    if (UNLIKELY(!inline_ok || L >= last_level || !instance_call_pending_ok())) { \
+        want_value = WANT; \
+        goto call_process; \
+    } \
+    child = instance_call_make(pd, r); \
+    if (UNLIKELY(!child)) goto err_no_id; \
+    CALLER_WAITS(np, WANT); \
+    if (pd->break_flag && child != trace_instance) debug_next = 1; \
+    ENTER_LEVEL(); \
+    vlim = vm_limit(); \
+    DISPATCH(); \
+}
+F_CALL_K: CALL_K(true)
+F_PROCESS_K: CALL_K(false)
 call_process: {
     ProcDef *pd = &procs[OPND];
     int np = pd->params > 0 ? pd->params : 0;
@@ -732,48 +812,13 @@ call_process: {
     if (UNLIKELY(!as_level && native_stack_exhausted())) { SAVE(); runtime_error(r, "Call nesting too deep"); }
     bool pending = as_level && instance_call_pending_ok();
     child = pending ? instance_call_make(pd, r) : instance_new(pd, r);
-    if (UNLIKELY(!child)) { SAVE(); runtime_error(r, "No free process id to start %s", pd->name ? pd->name : "(?)"); }
-    pass_arguments(child, sp - np);
-    sp -= np;
-    r->locals[LOC_STATUS] |= STATUS_WAITING_MASK;
-    child->waiting_caller = r;
-    child->waiting_caller_id = L->id;
-    if (want_value) {
-        stack0[0] |= STACK_RETURN_VALUE;
-        *sp++ = 0;
-    } else {
-        stack0[0] &= ~STACK_RETURN_VALUE;
-    }
-    ip += 2;
-    r->ip = r->code + (ip - L->base);   // SAVE(): a level that runs a CALL has code
-    r->stack_ptr = sp;
-    cid = child->live_id;
+    if (UNLIKELY(!child)) goto err_no_id;
+    if (want_value) CALLER_WAITS(np, true);
+    else CALLER_WAITS(np, false);
     if (as_level) {
-        // The child's slice, run as the next level: instance_go's entry steps.
-        L->ip = ip;
-        L->sp = sp;
-        L++;
-        r = child;
-        L->result = cid;
-        if ((r->break_flag || pd->break_flag) && r != trace_instance) debug_next = 1;
-        trace_sentence = -1;
-        TypePool *tp = (TypePool *)r->type_pool;
-        XCode *xc = (XCode *)tp->xcode;
-        if (UNLIKELY(!xc || tp->xcode_generation != interp_xcode_generation)) {
-            LOAD_LEVEL();
-        } else {
-            L->r = r;
-            L->xc = xc;
-            L->base = exact ? interp_xcode_exact(xc) : xc->fast;
-            L->n = xc->n;
-            L->id = cid;
-            ip = L->base;   // a new instance starts at its code
-            sp = r->stack_ptr;
-            INSTANCE_STATE();
-        }
-        // A pending child is running and no code outside the interpreter
-        // ran since the caller's last check; creation through instance_new
-        // ran the create hooks.
+        if ((child->break_flag || pd->break_flag) && child != trace_instance) debug_next = 1;
+        ENTER_LEVEL();
+        // Creation through instance_new ran the create hooks.
         if (UNLIKELY(!pending) && (must_exit || STATUS_STOPS())) goto leave;
         vlim = vm_limit();
         DISPATCH();
@@ -782,6 +827,11 @@ call_process: {
     instance_go(child);
     call_depth--;
     goto child_done;
+}
+err_no_id: {
+    ProcDef *pd = &procs[OPND];   // the CALL or PROCESS, before it moved on
+    SAVE();
+    runtime_error(r, "No free process id to start %s", pd->name ? pd->name : "(?)");
 }
     // The caller again, after its child's slice. A finished child leaves
     // the caller running; a child still alive keeps the caller waiting

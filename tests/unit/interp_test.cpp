@@ -298,6 +298,32 @@ TEST_F(InterpTest, CallPassesParametersAndReturnsTheValue) {
     interp_inline_calls = 1;
 }
 
+// Every argument lands in its own parameter, and the private word after the
+// parameters keeps its template's value: calls of 0 to 6 arguments.
+TEST_F(InterpTest, EachArgumentReachesItsParameterAndNoMore) {
+    uint8_t *pri = (uint8_t *)vm_calloc(7 * 4, 1);
+    for (uint32_t n = 0; n <= 6; n++) {
+        int32_t beyond = 7000000;
+        memset(pri, 0, 7 * 4);
+        memcpy(pri + 4 * n, &beyond, 4);
+        // sum of parameter i times 10^i, plus the word after the parameters
+        std::vector<uint32_t> f = {MN_GET_PRIVATE, 4 * n};
+        int32_t expected = beyond, scale = 1;
+        for (uint32_t i = 0; i < n; i++, scale *= 10) {
+            f.insert(f.end(), {MN_GET_PRIVATE, 4 * i, MN_PUSH, (uint32_t)scale, MN_MUL, MN_ADD});
+            expected += (int32_t)(i + 1) * scale;
+        }
+        f.push_back(MN_RETURN);
+        int t = add_code(f, 4 * (int)n + 4, (int)n, PROC_FLAG_WAIT_RETURN);
+        defs[t].pridata = pri;
+        std::vector<uint32_t> main;
+        for (uint32_t i = 0; i < n; i++) main.insert(main.end(), {MN_PUSH, i + 1});
+        main.insert(main.end(), {MN_CALL, (uint32_t)t, MN_RETURN});
+        EXPECT_EQ(eval(main), expected) << n << " arguments";
+    }
+    vm_free(pri);
+}
+
 // Every call of a function starts from its templates, whether its previous
 // call of the same type stored into its locals, privates and publics (F) or
 // stored nothing (G), and with its own reserved words.
