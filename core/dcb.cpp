@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "core/dcb_image.h"
+#include "core/instance_pool.h"
 #include "core/interp_internal.h"
 #include "core/string_pool.h"
 #include "core/sysproc.h"
@@ -173,6 +174,7 @@ int build_image(FileHandle *file, const char *name, int offset,
     localstr = img->localstr.data();
     local_strings = (int)h.local_string_count;
     local_size = (int)h.local_data_size;
+    ipool::layout_changed();
     img->proc_records.assign(h.process_count + 1, ProcRecordEx{});
     img->procdefs.assign(h.process_count + 1, ProcDef{});
     dcb.proc = img->proc_records.data();
@@ -302,5 +304,6 @@ void dcb_reset(void) {
     localstr = nullptr;
     local_strings = 0;
     local_size = 0;
+    ipool::layout_changed();
     sysproc_code_ref = nullptr;
 }

@@ -75,8 +75,11 @@ ORV_INTERNAL extern int pools_size;
 // slices). A call whose run leaves the count as it found it has left its
 // block as its start found it.
 ORV_HIDDEN extern uint64_t vm_writes;
-// Changes whenever a pool entry is remade or dropped (see pool_for).
+// Changes whenever a pool entry is remade or dropped and whenever the
+// locals' layout (local_size, local_strings) may have changed (see
+// pool_for). It starts at 1: a new ProcDef holds 0.
 ORV_HIDDEN extern unsigned epoch;
+inline void layout_changed() { epoch++; }
 inline void note_writes() { vm_writes++; }
 
 ORV_HIDDEN Instance *grow_records();
@@ -92,13 +95,11 @@ ORV_HIDDEN void stack_release(int32_t *stack);
 } // namespace ipool
 
 // The pool entry of `proc`, its layout up to date: the one `proc` holds
-// while no entry was remade or dropped since and the locals' layout is the
-// same (a process type does not change while an image runs).
+// while no entry was remade or dropped since (a process type does not
+// change while an image runs, and loading or unloading an image, which
+// changes the locals' layout, moves the epoch on).
 inline TypePool *pool_for(const ProcDef *proc) {
-    TypePool *p = (TypePool *)proc->pool;
-    if (__builtin_expect(p && proc->pool_epoch == ipool::epoch && p->local_size == local_size &&
-                             p->local_strings == local_strings, 1))
-        return p;
+    if (__builtin_expect(proc->pool_epoch == ipool::epoch, 1)) return (TypePool *)proc->pool;
     return ipool::pool_slow(proc);
 }
 
