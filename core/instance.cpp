@@ -92,25 +92,33 @@ static inline __attribute__((always_inline)) void file_instance(Instance *r, int
 static void call_create_hooks(Instance *r);
 
 // Oldest first, each with the create hooks it was spared while pending; a
-// hook that looks at the lists meanwhile finds the rest still pending.
+// hook that looks at the lists meanwhile finds the rest of the batch not
+// yet filed, and one that destroys one of them leaves it out.
 void ilist::file_pending_slow() {
     Instance *batch[PENDING_MAX];
     int n = pending_count;
-    memcpy(batch, pending, sizeof(Instance *) * (size_t)n);
+    Instance *p = pending_top;
+    for (int i = n - 1; i >= 0; i--, p = p->pending_below) batch[i] = p;
+    pending_top = nullptr;
     pending_count = 0;
     for (int i = 0; i < n; i++) {
-        file_in_lists(batch[i], 0);
-        if (instance_create_hook_count && batch[i]->live_id) call_create_hooks(batch[i]);
+        Instance *r = batch[i];
+        if (r->last_priority != UNFILED || !r->live_id) continue;   // destroyed (its record maybe reused)
+        file_in_lists(r, 0);
+        live_count++;
+        if (instance_create_hook_count) call_create_hooks(r);
     }
 }
 
 static inline __attribute__((always_inline)) void unfile_instance(Instance *r) {
     ilist::remove_by_id(r, r->live_id);   // its slot, whatever the program made of its id word
-    ilist::live_count--;
-    if (r->last_priority == ilist::UNFILED) {   // pending, and the newest (see instance_destroy)
-        ilist::pending_count--;
+    // Unfiled: the newest pending instance (see instance_destroy), or one of
+    // a batch being filed.
+    if (r->last_priority == ilist::UNFILED) {
+        if (r == ilist::pending_top) ilist::pop_pending(r);
         return;
     }
+    ilist::live_count--;
     if (r->prev) r->prev->next = r->next;
     else if (first_instance == r) first_instance = r->next;
     if (r->next) r->next->prev = r->prev;
@@ -212,7 +220,7 @@ void instance_set_waiting_caller(Instance *r, Instance *caller) { ilist::set_wai
 
 Instance *instance_waiting_caller(Instance *r) { return ilist::waiting_caller(r); }
 
-int instance_count(void) { return ilist::live_count; }
+int instance_count(void) { return ilist::live_count + ilist::pending_count; }
 
 void instance_reset_all(void) {
     instance_destroy_all(nullptr);

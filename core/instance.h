@@ -87,6 +87,7 @@ struct Instance {
     int live_id;              // the id while live, 0 once destroyed
     int waiting_caller_id;    // id of waiting_caller when it was set
     Instance *pool_next;      // record pool link
+    Instance *pending_below;  // while pending: the next older pending instance
     void *data_block;         // the VM block holding locals, privates, publics
     void *type_pool;          // the pool entry the data block came from
     uint32_t locals_at, privates_at, publics_at;   // VM addresses of locals, privates, publics

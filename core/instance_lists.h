@@ -19,7 +19,7 @@ constexpr int SLOTS = 65536;
 constexpr int PRIORITY_BIAS = 32768;
 
 ORV_INTERNAL extern int id_counter;
-ORV_INTERNAL extern int live_count;   // live instances, pending ones included
+ORV_INTERNAL extern int live_count;   // filed live instances (instance_count() adds the pending ones)
 
 // instance_getid() when the counter's own id is free (the common case);
 // `tables` says the lookup tables are known to exist.
@@ -47,11 +47,23 @@ template <bool tables = false> inline int next_id() {
 // runs for it.
 constexpr int PENDING_MAX = 64;
 constexpr int UNFILED = INT32_MIN;   // last_priority of a pending instance
-__attribute__((visibility("hidden"))) extern Instance *pending[PENDING_MAX];
+// The newest pending instance (null: none); each links the next older one
+// through pending_below.
+__attribute__((visibility("hidden"))) extern Instance *pending_top;
 __attribute__((visibility("hidden"))) extern int pending_count;
 __attribute__((visibility("hidden"))) void file_pending_slow();   // instance.cpp
 inline void file_pending() {
-    if (pending_count) file_pending_slow();
+    if (pending_top) file_pending_slow();
+}
+inline void push_pending(Instance *r) {
+    r->pending_below = pending_top;
+    pending_top = r;
+    pending_count++;
+}
+// Takes the newest pending instance `r` off the stack.
+inline void pop_pending(Instance *r) {
+    pending_top = r->pending_below;
+    pending_count--;
 }
 
 } // namespace ilist

@@ -220,8 +220,9 @@ ORV_ALWAYS_INLINE void unlink_family(Instance *r) {
 } // namespace imake
 
 // True when a pending call instance can be made: room on the pending stack
-// and the lookup tables exist (else the call creates its instance filed).
-inline bool instance_call_pending_ok() { return ilist::pending_count < ilist::PENDING_MAX && hashed_by_priority; }
+// (else the call creates its instance filed). The lookup tables exist: the
+// caller is live.
+inline bool instance_call_pending_ok() { return ilist::pending_count < ilist::PENDING_MAX; }
 
 // A called instance made pending (needs instance_call_pending_ok()), its
 // creator `father` live; null when no id is free.
@@ -234,17 +235,14 @@ ORV_ALWAYS_INLINE Instance *instance_call_make(ProcDef *proc, Instance *father) 
     imake::link_to_father(r, father, id);
     imake::start_running(r, pool);
     ilist::add_by_id(r, id);
-    ilist::pending[ilist::pending_count++] = r;
-    ilist::live_count++;
+    ilist::push_pending(r);
     return r;
 }
 
 // True when `r` is the newest pending instance: created for a call and seen
 // by nothing outside the interpreter since (no hook ran for it, no list
 // holds it but the id slot).
-inline bool instance_is_newest_pending(const Instance *r) {
-    return r->last_priority == ilist::UNFILED && ilist::pending[ilist::pending_count - 1] == r;
-}
+inline bool instance_is_newest_pending(const Instance *r) { return r == ilist::pending_top; }
 
 // A pending call instance `r` (instance_is_newest_pending) that has ended
 // without an exit handler, once its waiting caller has its result: it is
@@ -256,8 +254,7 @@ ORV_ALWAYS_INLINE void instance_call_end(Instance *r) {
     if (__builtin_expect(pool->string_vars || r->switch_string, 0)) imake::release_strings(r);
     imake::unlink_family(r);
     ilist::remove_by_id(r, r->live_id);
-    ilist::live_count--;
-    ilist::pending_count--;
+    ilist::pop_pending(r);
     interp_forget_instance(r);
     r->block_clean = r->clean_at == ipool::vm_writes;
     r->live_id = 0;

@@ -99,6 +99,31 @@ TEST_F(InterpCallLists, HooksRunOnlyForCalledInstancesThatGetFiled) {
     instance_destroy_hook_count = old_dn;
 }
 
+// Pending instances are filed oldest first, each followed by its create
+// hooks: one destroyed by an older one's hook is left out of the lists and
+// the counts.
+TEST_F(InterpCallLists, ACreateHookMayDestroyAYoungerInstanceOfItsBatch) {
+    InstanceHookFunc create = [](Instance *r) {
+        if (r->live_id == 65537) instance_destroy(instance_get(65538));
+    };
+    // MAIN calls F, F calls G, G yields: F and G are filed together.
+    int g = add_proc({MN_PUSH, 100, MN_FRAME, MN_PUSH, 0, MN_RETURN});
+    int f = add_proc({MN_CALL, (uint32_t)g, MN_RETURN});
+    int main = add_proc({MN_CALL, (uint32_t)f, MN_POP, MN_PUSH, 100, MN_FRAME, MN_PUSH, 0, MN_RETURN});
+    InstanceHookFunc *old_c = instance_create_hook_list;
+    int old_cn = instance_create_hook_count;
+    instance_create_hook_list = &create;
+    instance_create_hook_count = 1;
+    run(main);
+    instance_create_hook_list = old_c;
+    instance_create_hook_count = old_cn;
+    EXPECT_EQ(instance_get(65538), nullptr);
+    EXPECT_EQ(type_ids(g), (std::vector<int>{}));
+    EXPECT_EQ(all_ids(), (std::vector<int>{65536}));
+    EXPECT_EQ(bucket0_ids(), (std::vector<int>{65536}));
+    EXPECT_EQ(instance_count(), 1);
+}
+
 TEST_F(InterpCallLists, AYieldingCalleeStaysFiledAfterItsCallerReturned) {
     // MAIN calls F, F calls G; G yields, F returns, MAIN yields.
     int g = add_proc({MN_PUSH, 100, MN_FRAME, MN_PUSH, 0, MN_RETURN});
