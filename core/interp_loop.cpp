@@ -261,7 +261,6 @@ int interp_run(Instance *r, int *result) {
         int32_t *sp;
     } levels[INLINE_CALL_LEVELS + 1];
     Level *L = levels;
-    Level *const last_level = levels + INLINE_CALL_LEVELS;
     Slot *ip;
     int32_t *sp, *stack0, *sp_top;
     L->result = *result;
@@ -275,11 +274,13 @@ int interp_run(Instance *r, int *result) {
     uint32_t bad_addr = 0, bad_pos = 0;
     int32_t bad_id = 0;
     bool want_value = false;
-    // Whether a called process may run as the next level: nothing in its
-    // entry needs instance_go (no entry trace, no pre-execute hooks).
+    // A called process runs as the next level while L is below this: the
+    // last level when nothing in a call's entry needs instance_go (no entry
+    // trace, no pre-execute hooks), else the first (no call does).
     // Refreshed after every instruction that can change these.
-#define INLINE_OK() (interp_inline_calls && debug_DCB <= 0 && !instance_pre_execute_hook_count)
-    bool inline_ok = INLINE_OK();
+#define LEVEL_LIMIT() \
+    (interp_inline_calls && debug_DCB <= 0 && !instance_pre_execute_hook_count ? levels + INLINE_CALL_LEVELS : levels)
+    Level *level_limit = LEVEL_LIMIT();
 
     // The VM addresses of the level's instance's blocks (a live instance has
     // them all, as its record keeps them), under the names the handlers use.
@@ -786,7 +787,7 @@ call_checked:
     int np = pd->params > 0 ? pd->params : 0; \
     if (UNLIKELY(np > sp - stack0)) goto err_stack; \
     if (WANT && UNLIKELY(!np && sp >= sp_top)) goto err_stack;   /* room for the result */ \
-    if (UNLIKELY(!inline_ok || L >= last_level || !instance_call_pending_ok())) { \
+    if (UNLIKELY(L >= level_limit || !instance_call_pending_ok())) { \
         want_value = WANT; \
         goto call_process; \
     } \
@@ -808,7 +809,7 @@ call_process: {
     // A child run as the next level stays pending (unfiled) until something
     // could look for it; see instance_call_make. Only a nested loop uses
     // native stack.
-    bool as_level = inline_ok && L < last_level;
+    bool as_level = L < level_limit;
     if (UNLIKELY(!as_level && native_stack_exhausted())) { SAVE(); runtime_error(r, "Call nesting too deep"); }
     bool pending = as_level && instance_call_pending_ok();
     child = pending ? instance_call_make(pd, r) : instance_new(pd, r);
@@ -1035,7 +1036,7 @@ F_P3_##NAME##_J: { F_P3_STORE(OP) ip += 1; ipool::note_writes(); if (UNLIKELY(ST
 
     // ---- steps, stops and errors -----------------------------------------------------------
 full_check:
-    inline_ok = INLINE_OK();
+    level_limit = LEVEL_LIMIT();
     if (must_exit) goto leave;
     if (STATUS_STOPS()) goto leave;
     if (UNLIKELY(debug_next && trace_sentence != -1)) {
