@@ -84,6 +84,9 @@ enum FusedBlock {
     FBL_COUNT
 };
 
+// Calls of types with up to this many parameters have handlers of their own.
+constexpr int CALL_K_PARAMS = 4;
+
 // Labels of the run loop, exported for the decoder.
 struct InterpLabels {
     const void *table[OPCODE_MAX + 1];   // plain handler per opcode word
@@ -122,6 +125,9 @@ struct InterpLabels {
     const void *private_op3[2][2];
     // CALL k / PROCESS k of a process type k the image has (no type check)
     const void *call_k[2];
+    // the same for a type whose private data holds all its parameters, by
+    // their number (up to CALL_K_PARAMS)
+    const void *call_k_params[2][CALL_K_PARAMS + 1];
 };
 
 enum RunOutcome {

@@ -185,6 +185,13 @@ static inline __attribute__((always_inline)) void pass_arguments(Instance *child
     }
 }
 
+// All N parameters of a type whose private data holds them.
+template <int N> inline __attribute__((always_inline)) void pass_words(Instance *child, const int32_t *args) {
+    for (int i = 0; i < N; i++) st32(child->privates + 4 * i, args[i]);
+}
+#define CALL_K_PARAM_COUNTS(X) X(0) X(1) X(2) X(3) X(4)
+static_assert(CALL_K_PARAMS == 4, "CALL_K_PARAM_COUNTS names every count");
+
 // ---- the loop ------------------------------------------------------------------
 
 static InterpLabels labels;
@@ -233,6 +240,8 @@ int interp_run(Instance *r, int *result) {
 
         labels.call_k[0] = &&F_CALL_K;
         labels.call_k[1] = &&F_PROCESS_K;
+#define REG_CALL_N(n) labels.call_k_params[0][n] = &&F_CALL_K##n; labels.call_k_params[1][n] = &&F_PROCESS_K##n;
+        CALL_K_PARAM_COUNTS(REG_CALL_N)
         labels.not_implemented = &&H_NOT_IMPL;
         labels.out_of_code = &&H_OUT_OF_CODE;
         labels.exact_step = &&exact_step;
@@ -734,10 +743,9 @@ call_checked:
     if (UNLIKELY(!((uint32_t)OPND < (uint32_t)procdef_count && procs))) { SAVE(); runtime_error(r, "Unknown process"); }
     goto call_process;
     // The caller's side of a call of `child`, made with its arguments `np`
-    // words deep: the arguments passed, the caller waiting with a word for
-    // the result when WANT, its position saved.
+    // words deep (passed): the arguments popped, the caller waiting with a
+    // word for the result when WANT, its position saved.
 #define CALLER_WAITS(np, WANT) do { \
-    pass_arguments(child, sp - (np)); \
     sp -= (np); \
     r->locals[LOC_STATUS] |= STATUS_WAITING_MASK; \
     child->waiting_caller = r; \
@@ -782,9 +790,11 @@ call_checked:
     // it can (else the general path below). The new child is running, its
     // break flag clear, and no code outside the interpreter ran since the
     // caller's last check.
-#define CALL_K(WANT) { \
+    // NP: the number of parameters when the decoder found them all passed
+    // (see pass_arguments), else -1.
+#define CALL_K(WANT, NP) { \
     ProcDef *pd = &procs[OPND]; \
-    int np = pd->params > 0 ? pd->params : 0; \
+    int np = NP >= 0 ? NP : pd->params > 0 ? pd->params : 0; \
     if (UNLIKELY(np > sp - stack0)) goto err_stack; \
     if (WANT && UNLIKELY(!np && sp >= sp_top)) goto err_stack;   /* room for the result */ \
     if (UNLIKELY(L >= level_limit || !instance_call_pending_ok())) { \
@@ -793,14 +803,18 @@ call_checked:
     } \
     child = instance_call_make(pd, r); \
     if (UNLIKELY(!child)) goto err_no_id; \
+    if (NP >= 0) pass_words<(NP >= 0 ? NP : 0)>(child, sp - np); \
+    else pass_arguments(child, sp - np); \
     CALLER_WAITS(np, WANT); \
     if (pd->break_flag && child != trace_instance) debug_next = 1; \
     ENTER_LEVEL(); \
     vlim = vm_limit(); \
     DISPATCH(); \
 }
-F_CALL_K: CALL_K(true)
-F_PROCESS_K: CALL_K(false)
+F_CALL_K: CALL_K(true, -1)
+F_PROCESS_K: CALL_K(false, -1)
+#define DEF_CALL_N(n) F_CALL_K##n: CALL_K(true, n) F_PROCESS_K##n: CALL_K(false, n)
+    CALL_K_PARAM_COUNTS(DEF_CALL_N)
 call_process: {
     ProcDef *pd = &procs[OPND];
     int np = pd->params > 0 ? pd->params : 0;
@@ -814,6 +828,7 @@ call_process: {
     bool pending = as_level && instance_call_pending_ok();
     child = pending ? instance_call_make(pd, r) : instance_new(pd, r);
     if (UNLIKELY(!child)) goto err_no_id;
+    pass_arguments(child, sp - np);
     if (want_value) CALLER_WAITS(np, true);
     else CALLER_WAITS(np, false);
     if (as_level) {
