@@ -312,13 +312,18 @@ int interp_run(Instance *r, int *result) {
         (tp)->xcode_generation = interp_xcode_generation; \
     } \
     xc_; })
+    // The slots of the loop's mode. Whenever the loop is in the exact mode,
+    // the level being run is on its exact slots (so a handler only found in
+    // the fast slots runs only in the fast mode).
+#define MODE_SLOTS(xc) (exact ? interp_xcode_exact(xc) : (xc)->fast)
+#define FAST_SLOTS(xc) ((xc)->fast)
     // Fills level `L` from `r` (its saved ip and stack pointer).
 #define LOAD_LEVEL() do { \
     TypePool *tp_ = (TypePool *)r->type_pool; \
     XCode *xc_ = FRESH_XCODE(tp_); \
     L->r = r; \
     L->xc = xc_; \
-    L->base = exact ? interp_xcode_exact(xc_) : xc_->fast; \
+    L->base = MODE_SLOTS(xc_); \
     L->n = xc_->n; \
     L->id = r->live_id; \
     uint32_t start_ = xc_->n; \
@@ -744,7 +749,8 @@ call_checked:
     goto call_process;
     // The caller's side of a call of `child`, made with its arguments `np`
     // words deep (passed): the arguments popped, the caller waiting with a
-    // word for the result when WANT, its position saved.
+    // word for the result when WANT, its stack pointer saved (its position
+    // stays in its level record until the level is left).
 #define CALLER_WAITS(np, WANT) do { \
     sp -= (np); \
     r->locals[LOC_STATUS] |= STATUS_WAITING_MASK; \
@@ -757,14 +763,13 @@ call_checked:
         stack0[0] &= ~STACK_RETURN_VALUE; \
     } \
     ip += 2; \
-    r->ip = r->code + (ip - L->base);   /* SAVE(): a level that runs a CALL has code */ \
     r->stack_ptr = sp; \
     cid = child->live_id; \
 } while (0)
     // The child's slice as the next level, up to its first instruction:
     // instance_go's entry steps but the debugger's (break flags) and the
-    // checks before an instruction.
-#define ENTER_LEVEL() do { \
+    // checks before an instruction. BASE(xc) picks the slots of the mode.
+#define ENTER_LEVEL(BASE) do { \
     L->ip = ip; \
     L->sp = sp; \
     L++; \
@@ -778,7 +783,7 @@ call_checked:
     } else { \
         L->r = r; \
         L->xc = xc_; \
-        L->base = exact ? interp_xcode_exact(xc_) : xc_->fast; \
+        L->base = BASE(xc_); \
         L->n = xc_->n; \
         L->id = cid; \
         ip = L->base;   /* a new instance starts at its code */ \
@@ -807,7 +812,7 @@ call_checked:
     else pass_arguments(child, sp - np); \
     CALLER_WAITS(np, WANT); \
     if (pd->break_flag && child != trace_instance) debug_next = 1; \
-    ENTER_LEVEL(); \
+    ENTER_LEVEL(FAST_SLOTS); \
     vlim = vm_limit(); \
     DISPATCH(); \
 }
@@ -831,9 +836,10 @@ call_process: {
     pass_arguments(child, sp - np);
     if (want_value) CALLER_WAITS(np, true);
     else CALLER_WAITS(np, false);
+    r->ip = r->code + (ip - L->base);   // SAVE(): a level that runs a CALL has code
     if (as_level) {
         if ((child->break_flag || pd->break_flag) && child != trace_instance) debug_next = 1;
-        ENTER_LEVEL();
+        ENTER_LEVEL(MODE_SLOTS);
         // Creation through instance_new ran the create hooks.
         if (UNLIKELY(!pending) && (must_exit || STATUS_STOPS())) goto leave;
         vlim = vm_limit();
@@ -864,6 +870,7 @@ child_done: {
     } else if (!(st & STATUS_WAITING_MASK) && st != STATUS_SLEEPING && st != STATUS_FROZEN) {
         ilist::set_waiting_caller(child, nullptr);
     } else {
+        SAVE();
         outcome = RUN_SUSPEND;
         goto level_done;
     }
