@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/dcb.h"
+#include "core/instance_pool.h"
 #include "core/interp_internal.h"
 #include "core/runtime_error.h"
 
@@ -39,11 +40,26 @@ namespace {
 struct Code {
     const uint32_t *w;
     uint32_t n;
+    const uint32_t *area_bytes;   // by FusedBlock
     // The opcode word at p, or a value no pattern matches past the end.
     uint32_t at(uint32_t p) const { return p < n ? w[p] : 0xFFFFFFFFu; }
     // True when the instruction at p lies wholly inside the code.
     bool whole(uint32_t p) const { return p < n && (!opcode_has_operand(w[p]) || p + 1 < n); }
+    // True when `width` bytes at the offset that is the operand of the
+    // instruction at p lie inside area `block` (the operand word exists).
+    bool inside(int block, uint32_t p, uint32_t width) const {
+        return p + 1 < n && (uint64_t)w[p + 1] + width <= area_bytes[block];
+    }
 };
+
+// Bytes a load or store of this modifier moves.
+uint32_t access_width(uint32_t w) {
+    switch (opcode_modifier(w)) {
+    case MOD_SHORT: case MOD_WORD: return 2;
+    case MOD_CHAR: case MOD_BYTE: return 1;
+    }
+    return 4;
+}
 
 int get_block(uint32_t w) {
     switch (w) {
@@ -90,30 +106,37 @@ int branch(uint32_t w) { return w == MN_JFALSE ? 0 : w == MN_JTRUE ? 1 : -1; }
 
 bool is_step(uint32_t w) { return w == MN_INC || w == MN_DEC || w == MN_POSTINC || w == MN_POSTDEC; }
 
-// The fused handler for the sequence starting at p, or null.
+// The fused handler for the sequence starting at p, or null. Where the
+// sequence accesses blocks at offsets its operands give, the unchecked form
+// ([1]) is chosen when every such access lies inside its area.
 const void *match(const Code &c, uint32_t p, const InterpLabels *L) {
     uint32_t w0 = c.at(p);
     // GET o; PUSH k; cmp; JFALSE/JTRUE t
     if (int b = get_block(w0), j = branch(c.at(p + 5)); b >= 0 && j >= 0 && c.whole(p + 5) && c.at(p + 2) == MN_PUSH)
-        if (int k = cmpop(c.at(p + 4)); k >= 0) return L->cmp_mk_jf[j][b][k];
+        if (int k = cmpop(c.at(p + 4)); k >= 0) return L->cmp_mk_jf[c.inside(b, p, 4)][j][b][k];
     // PRIVATE o; GET_PRIVATE a; GET_PRIVATE b; ADD/SUB; LETNP (; JUMP t)
     if (w0 == MN_PRIVATE && c.at(p + 2) == MN_GET_PRIVATE && c.at(p + 4) == MN_GET_PRIVATE &&
-        (c.at(p + 6) == MN_ADD || c.at(p + 6) == MN_SUB) && c.at(p + 7) == MN_LETNP && c.whole(p + 7))
-        return L->private_op3[c.at(p + 6) == MN_SUB][c.at(p + 8) == MN_JUMP && c.whole(p + 8)];
+        (c.at(p + 6) == MN_ADD || c.at(p + 6) == MN_SUB) && c.at(p + 7) == MN_LETNP && c.whole(p + 7)) {
+        bool in = c.inside(FBL_PRIVATE, p, 4) && c.inside(FBL_PRIVATE, p + 2, 4) && c.inside(FBL_PRIVATE, p + 4, 4);
+        return L->private_op3[in][c.at(p + 6) == MN_SUB][c.at(p + 8) == MN_JUMP && c.whole(p + 8)];
+    }
     if (int b = addr_block(w0); b >= 0 && c.whole(p + 4)) {
         // <blk> o; GET_<blk2> v; ARRAY k
-        if (int b2 = get_block(c.at(p + 2)); b2 >= 0 && c.at(p + 4) == MN_ARRAY) return L->elem[b][b2];
+        if (int b2 = get_block(c.at(p + 2)); b2 >= 0 && c.at(p + 4) == MN_ARRAY)
+            return L->elem[c.inside(b2, p + 2, 4)][b][b2];
         // <blk> o; INC s; POP (; JUMP t)
+        bool in = c.inside(b, p, 4);
         if (is_step(c.at(p + 2)) && c.at(p + 4) == MN_POP)
-            return c.at(p + 5) == MN_JUMP && c.whole(p + 5) ? L->inc_j[b] : L->inc_m[b];
+            return c.at(p + 5) == MN_JUMP && c.whole(p + 5) ? L->inc_j[in][b] : L->inc_m[in][b];
         // <blk> o; PUSH k; LETNP
-        if (c.at(p + 2) == MN_PUSH && c.at(p + 4) == MN_LETNP) return L->let_mk[b];
+        if (c.at(p + 2) == MN_PUSH && c.at(p + 4) == MN_LETNP) return L->let_mk[in][b];
     }
     if (int j = branch(c.at(p + 3)); w0 == MN_PUSH && j >= 0 && c.whole(p + 3))
         if (int k = cmpop(c.at(p + 2)); k >= 0) return L->cmp_k_jf[j][k];
     if (int b = get_block(w0); b >= 0 && c.whole(p + 2)) {
-        if (int k = binop(c.at(p + 2)); k >= 0) return L->binop_m[b][k];
-        if (int b2 = get_block(c.at(p + 2)); b2 >= 0 && c.whole(p + 2)) return L->get2[b][b2];
+        if (int k = binop(c.at(p + 2)); k >= 0) return L->binop_m[c.inside(b, p, 4)][b][k];
+        if (int b2 = get_block(c.at(p + 2)); b2 >= 0 && c.whole(p + 2))
+            return L->get2[c.inside(b, p, 4) && c.inside(b2, p + 2, 4)][b][b2];
     }
     if (w0 == MN_PUSH && c.whole(p + 2)) {
         if (int k = binop(c.at(p + 2)); k >= 0) return L->binop_k[k];
@@ -127,6 +150,15 @@ const void *match(const Code &c, uint32_t p, const InterpLabels *L) {
     if (w0 == MN_ADD && c.at(p + 1) == MN_LETNP) return then_jump ? L->add_letnp_j : L->add_letnp;
     if (w0 == MN_SUB && c.at(p + 1) == MN_LETNP) return then_jump ? L->sub_letnp_j : L->sub_letnp;
     return nullptr;
+}
+
+// A GET of any width whose access lies inside its area: the unchecked load.
+const void *proven_get(const Code &c, uint32_t p, const InterpLabels *L) {
+    uint32_t w = c.at(p);
+    if (w > OPCODE_MAX) return nullptr;
+    int b = get_block(opcode_base(w));
+    if (b < 0 || !c.inside(b, p, access_width(w))) return nullptr;
+    return L->get_in[b][opcode_modifier(w) >> 8];
 }
 
 // CALL k or PROCESS k of a process type the image has: the handler that
@@ -150,12 +182,25 @@ template <class T> T *alloc_array(size_t count) {
     return p;
 }
 
-XCode *build(const ProcDef *proc) {
+uint32_t code_words(const ProcDef *proc) {
+    return proc->code && proc->code_size > 0 ? (uint32_t)proc->code_size / 4 : 0;
+}
+
+// The bytes of each area an instance with blocks of `layout` has.
+void area_bytes(const BlockLayout &layout, uint32_t *bytes) {
+    bytes[FBL_PRIVATE] = layout.privates_bytes;
+    bytes[FBL_LOCAL] = layout.locals_bytes;
+    bytes[FBL_PUBLIC] = layout.publics_bytes;
+    bytes[FBL_GLOBAL] = globaldata ? dcb.data.global_size + 4 : 0;
+}
+
+XCode *build(const ProcDef *proc, const BlockLayout &layout) {
     const InterpLabels *L = interp_labels();
     XCode *xc = alloc_array<XCode>(1);
     xc->proc = proc;
     xc->code = proc->code;
-    xc->n = proc->code && proc->code_size > 0 ? (uint32_t)proc->code_size / 4 : 0;
+    xc->n = code_words(proc);
+    area_bytes(layout, xc->area_bytes);
     uint32_t n = xc->n;
     xc->fast = alloc_array<Slot>(n + 2);
     xc->plain = alloc_array<const void *>(n + 2);
@@ -170,38 +215,47 @@ XCode *build(const ProcDef *proc) {
         xc->plain[p] = L->out_of_code;
         xc->fast[p] = {L->out_of_code, 0, 0};
     }
-    Code c{xc->code, n};
-    for (uint32_t p = 0; p < n; p++)
-        if (const void *f = match(c, p, L)) xc->fast[p].op = f;
-        else if (const void *k = known_call(c, p, L)) xc->fast[p].op = k;
+    Code c{xc->code, n, xc->area_bytes};
+    for (uint32_t p = 0; p < n; p++) {
+        const void *f = match(c, p, L);
+        if (!f) f = proven_get(c, p, L);
+        if (!f) f = known_call(c, p, L);
+        if (f) xc->fast[p].op = f;
+    }
     return xc;
 }
 
 } // namespace
 
-XCode *interp_xcode(const ProcDef *proc) {
+// True when `xc` is the decoding of `proc` for blocks of `layout`.
+static bool decodes(const XCode *xc, const ProcDef *proc, const BlockLayout &layout) {
+    uint32_t bytes[FBL_COUNT];
+    area_bytes(layout, bytes);
+    return xc && xc->proc == proc && xc->code == proc->code && xc->n == code_words(proc) &&
+           memcmp(bytes, xc->area_bytes, sizeof bytes) == 0;
+}
+
+XCode *interp_xcode(const ProcDef *proc, const BlockLayout &layout) {
     int t = proc->type;
     if (t >= 0 && t < 65536) {
         if ((size_t)t < cache_by_type.size()) {
             XCode *xc = cache_by_type[t];
-            if (xc && xc->proc == proc && xc->code == proc->code &&
-                xc->n == (proc->code && proc->code_size > 0 ? (uint32_t)proc->code_size / 4 : 0))
-                return xc;
+            if (decodes(xc, proc, layout)) return xc;
             free_xcode(xc);
             cache_by_type[t] = nullptr;
             interp_xcode_generation++;
         } else {
             cache_by_type.resize(t + 1, nullptr);
         }
-        return cache_by_type[t] = build(proc);
+        return cache_by_type[t] = build(proc, layout);
     }
     // A type number outside the table: decode it for every slice (never seen
     // with a loaded image).
     static XCode *odd = nullptr;
-    if (odd && odd->proc == proc && odd->code == proc->code) return odd;
+    if (decodes(odd, proc, layout)) return odd;
     free_xcode(odd);
     interp_xcode_generation++;
-    return odd = build(proc);
+    return odd = build(proc, layout);
 }
 
 Slot *interp_xcode_exact(XCode *xc) {

@@ -25,6 +25,7 @@
 #include "core/opcodes.h"
 
 struct ProcDef;
+struct BlockLayout;
 
 #define ORV_INTERP_HIDDEN __attribute__((visibility("hidden")))
 
@@ -32,15 +33,6 @@ struct Slot {
     const void *op;   // handler label
     int32_t a;        // operand word (the next code word, 0 past the end)
     uint32_t w;       // raw opcode word at this position
-};
-
-struct XCode {
-    const ProcDef *proc;
-    const uint32_t *code;
-    uint32_t n;              // code words
-    Slot *fast;              // n + 2 slots
-    Slot *exact;             // n + 2 slots, null until needed
-    const void **plain;      // n + 2 plain handler labels (exact mode)
 };
 
 // Integer binary operators, each meaning written once:
@@ -87,31 +79,49 @@ enum FusedBlock {
 // Calls of types with up to this many parameters have handlers of their own.
 constexpr int CALL_K_PARAMS = 4;
 
-// Labels of the run loop, exported for the decoder.
+struct XCode {
+    const ProcDef *proc;
+    const uint32_t *code;
+    uint32_t n;              // code words
+    // Bytes of each area (by FusedBlock) every instance running this code
+    // has: accesses within them need no address check.
+    uint32_t area_bytes[FBL_COUNT];
+    Slot *fast;              // n + 2 slots
+    Slot *exact;             // n + 2 slots, null until needed
+    const void **plain;      // n + 2 plain handler labels (exact mode)
+};
+
+// Labels of the run loop, exported for the decoder. Tables whose first
+// index is [V] hold handlers that access blocks at offsets the code gives:
+// [0] checks every address, [1] checks none and is only for sequences
+// whose every such access the decoder proved inside its area (see
+// interp_decode.cpp).
 struct InterpLabels {
     const void *table[OPCODE_MAX + 1];   // plain handler per opcode word
     const void *not_implemented;
     const void *out_of_code;             // past the end / operand missing
     const void *exact_step;
+    // GET_<block>.<modifier> o, unchecked: [block][modifier >> 8]
+    const void *get_in[FBL_COUNT][16];
     // PUSH k; op  and  GET_<block>.INT o; op
     const void *binop_k[FB_COUNT];
-    const void *binop_m[FBL_COUNT][FB_COUNT];
+    const void *binop_m[2][FBL_COUNT][FB_COUNT];
     // op; JFALSE t   (op on the two stack words); [1]: JTRUE in place of JFALSE
     const void *cmp_jf[2][FC_COUNT];
     // PUSH k; op; JFALSE t  (and JTRUE)
     const void *cmp_k_jf[2][FC_COUNT];
-    // GET_<block>.INT o; PUSH k; op; JFALSE t  (and JTRUE)
-    const void *cmp_mk_jf[2][FBL_COUNT][FC_COUNT];
+    // GET_<block>.INT o; PUSH k; op; JFALSE t  (and JTRUE): [V][JTRUE]...
+    const void *cmp_mk_jf[2][2][FBL_COUNT][FC_COUNT];
     // <block> o; INC/DEC.INT s; POP   (also POSTINC/POSTDEC in place of INC/DEC)
-    const void *inc_m[FBL_COUNT];
+    const void *inc_m[2][FBL_COUNT];
     // <block> o; INC/DEC.INT s; POP; JUMP t   (the step of a loop)
-    const void *inc_j[FBL_COUNT];
+    const void *inc_j[2][FBL_COUNT];
     // <block> o; PUSH k; LETNP.INT
-    const void *let_mk[FBL_COUNT];
+    const void *let_mk[2][FBL_COUNT];
     // GET_<block>.INT o1; GET_<block2>.INT o2
-    const void *get2[FBL_COUNT][FBL_COUNT];
+    const void *get2[2][FBL_COUNT][FBL_COUNT];
     // <block> o; GET_<block2>.INT v; ARRAY k   (address of an array element)
-    const void *elem[FBL_COUNT][FBL_COUNT];
+    const void *elem[2][FBL_COUNT][FBL_COUNT];
     // PUSH k; LETNP.INT  and  PUSH k; LETNP.BYTE
     const void *let_k[2];
     // ADD.INT; LETNP.INT  /  SUB.INT; LETNP.INT
@@ -121,8 +131,8 @@ struct InterpLabels {
     const void *add_letnp_j;
     const void *sub_letnp_j;
     // PRIVATE o; GET_PRIVATE a; GET_PRIVATE b; ADD/SUB; LETNP (; JUMP t):
-    // [op][then jump]
-    const void *private_op3[2][2];
+    // [V][op][then jump]
+    const void *private_op3[2][2][2];
     // CALL k / PROCESS k of a process type k the image has (no type check)
     const void *call_k[2];
     // the same for a type whose private data holds all its parameters, by
@@ -138,8 +148,9 @@ enum RunOutcome {
 };
 
 const InterpLabels *interp_labels();   // also for tests
-// The decoded code of `proc` (built on first use, cached per process type).
-ORV_INTERP_HIDDEN XCode *interp_xcode(const ProcDef *proc);
+// The decoded code of `proc` for instances with blocks of `layout` (built on
+// first use, cached per process type).
+ORV_INTERP_HIDDEN XCode *interp_xcode(const ProcDef *proc, const BlockLayout &layout);
 // Bumped whenever decoded code is freed, so cached XCode pointers can tell
 // they are stale.
 ORV_INTERNAL extern unsigned interp_xcode_generation;

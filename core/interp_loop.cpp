@@ -194,6 +194,17 @@ static_assert(CALL_K_PARAMS == 4, "CALL_K_PARAM_COUNTS names every count");
 
 // ---- the loop ------------------------------------------------------------------
 
+// Handlers that access a block at an offset the code gives come in two
+// forms, named by V: empty for the checked form (VMP), U for the unchecked
+// one the decoder puts where it proved the access inside the instance's own
+// block or the global data, which stay committed while the instance runs.
+// The label prefix is V, the form's index in the label tables VIX_##V.
+#define VMP_(addr, W) VMP(addr, W)
+#define VMP_U(addr, W) (vmb + (uint32_t)(addr))
+#define VIX_ 0
+#define VIX_U 1
+#define FOR_BLOCK_PAIRS(M, V, b1) M(V, b1, PRIVATE) M(V, b1, LOCAL) M(V, b1, PUBLIC) M(V, b1, GLOBAL)
+
 static InterpLabels labels;
 
 int interp_run(Instance *r, int *result) {
@@ -210,22 +221,26 @@ int interp_run(Instance *r, int *result) {
         // Fused sequences.
 #define REG_FB(op, ...) labels.binop_k[FB_##op] = &&F_BK_##op;
         ORV_FUSED_BINOPS(REG_FB)
-#define REG_FBM2(op, blk) labels.binop_m[FBL_##blk][FB_##op] = &&F_BM_##blk##_##op;
-#define REG_FBM_OP(op, blk, ...) REG_FBM2(op, blk)
-#define REG_FBM(blk) ORV_FUSED_BINOPS_WITH(REG_FBM_OP, blk)
+        // Handlers that access a block come in two forms: V empty, checked,
+        // and V = U, for operands the decoder proved inside their block.
+#define REG_FBM_OP(op, V, blk, ...) labels.binop_m[VIX_##V][FBL_##blk][FB_##op] = &&V##F_BM_##blk##_##op;
+#define REG_FBM(blk) ORV_FUSED_BINOPS_WITH(REG_FBM_OP, , blk) ORV_FUSED_BINOPS_WITH(REG_FBM_OP, U, blk)
         ORV_FUSED_BLOCKS(REG_FBM)
 #define REG_FC(op, ...) labels.cmp_jf[0][FC_##op] = &&F_CJF_##op; labels.cmp_k_jf[0][FC_##op] = &&F_CKJF_##op; \
     labels.cmp_jf[1][FC_##op] = &&F_CJT_##op; labels.cmp_k_jf[1][FC_##op] = &&F_CKJT_##op;
         ORV_FUSED_CMPS(REG_FC)
-#define REG_FCM_OP(op, blk, ...) labels.cmp_mk_jf[0][FBL_##blk][FC_##op] = &&F_CMKJF_##blk##_##op; \
-    labels.cmp_mk_jf[1][FBL_##blk][FC_##op] = &&F_CMKJT_##blk##_##op;
-#define REG_FCM(blk) ORV_FUSED_CMPS_WITH(REG_FCM_OP, blk) \
-    labels.inc_m[FBL_##blk] = &&F_INC_##blk; labels.inc_j[FBL_##blk] = &&F_INCJ_##blk; \
-    labels.let_mk[FBL_##blk] = &&F_LETK_##blk;
+#define REG_FCM_OP(op, V, blk, ...) \
+    labels.cmp_mk_jf[VIX_##V][0][FBL_##blk][FC_##op] = &&V##F_CMKJF_##blk##_##op; \
+    labels.cmp_mk_jf[VIX_##V][1][FBL_##blk][FC_##op] = &&V##F_CMKJT_##blk##_##op;
+#define REG_GET_IN(b, mod) labels.get_in[FBL_##b][MOD_##mod >> 8] = &&U_GET_##b##_##mod;
+#define REG_FCM_V(V, blk) ORV_FUSED_CMPS_WITH(REG_FCM_OP, V, blk) \
+    labels.inc_m[VIX_##V][FBL_##blk] = &&V##F_INC_##blk; labels.inc_j[VIX_##V][FBL_##blk] = &&V##F_INCJ_##blk; \
+    labels.let_mk[VIX_##V][FBL_##blk] = &&V##F_LETK_##blk;
+#define REG_FCM(blk) REG_FCM_V(, blk) REG_FCM_V(U, blk) ORV_MODSET_ALL(REG_GET_IN, blk)
         ORV_FUSED_BLOCKS(REG_FCM)
-#define REG_G2(b1, b2) labels.get2[FBL_##b1][FBL_##b2] = &&F_G2_##b1##_##b2; \
-    labels.elem[FBL_##b1][FBL_##b2] = &&F_ELEM_##b1##_##b2;
-#define REG_G2ROW(b1) REG_G2(b1, PRIVATE) REG_G2(b1, LOCAL) REG_G2(b1, PUBLIC) REG_G2(b1, GLOBAL)
+#define REG_G2(V, b1, b2) labels.get2[VIX_##V][FBL_##b1][FBL_##b2] = &&V##F_G2_##b1##_##b2; \
+    labels.elem[VIX_##V][FBL_##b1][FBL_##b2] = &&V##F_ELEM_##b1##_##b2;
+#define REG_G2ROW(b1) FOR_BLOCK_PAIRS(REG_G2, , b1) FOR_BLOCK_PAIRS(REG_G2, U, b1)
         ORV_FUSED_BLOCKS(REG_G2ROW)
         labels.let_k[0] = &&F_KLET_S32;
         labels.let_k[1] = &&F_KLET_S8;
@@ -233,10 +248,9 @@ int interp_run(Instance *r, int *result) {
         labels.sub_letnp = &&F_SUB_LETNP;
         labels.add_letnp_j = &&F_ADD_LETNP_J;
         labels.sub_letnp_j = &&F_SUB_LETNP_J;
-        labels.private_op3[0][0] = &&F_P3_ADD;
-        labels.private_op3[0][1] = &&F_P3_ADD_J;
-        labels.private_op3[1][0] = &&F_P3_SUB;
-        labels.private_op3[1][1] = &&F_P3_SUB_J;
+#define REG_P3(V) labels.private_op3[VIX_##V][0][0] = &&V##F_P3_ADD; labels.private_op3[VIX_##V][0][1] = &&V##F_P3_ADD_J; \
+    labels.private_op3[VIX_##V][1][0] = &&V##F_P3_SUB; labels.private_op3[VIX_##V][1][1] = &&V##F_P3_SUB_J;
+        REG_P3() REG_P3(U)
 
         labels.call_k[0] = &&F_CALL_K;
         labels.call_k[1] = &&F_PROCESS_K;
@@ -307,7 +321,7 @@ int interp_run(Instance *r, int *result) {
     if (UNLIKELY(!xc_ || (tp)->xcode_generation != interp_xcode_generation || xc_->proc != r->procdef || \
                  xc_->code != r->procdef->code || \
                  xc_->n * 4 != (uint32_t)(r->procdef->code ? r->procdef->code_size : 0))) { \
-        xc_ = interp_xcode(r->procdef); \
+        xc_ = interp_xcode(r->procdef, (tp)->layout); \
         (tp)->xcode = xc_; \
         (tp)->xcode_generation = interp_xcode_generation; \
     } \
@@ -371,7 +385,10 @@ int interp_run(Instance *r, int *result) {
 #define MODS_INT(F, b) F(b, INT)
 #define MODS_FLOAT(F, b) F(b, FLOAT)
 #define MODS_STRING(F, b) F(b, STRING)
+#define AT_U(b, mod) U_##b##_##mod:
 #define LABELS(GROUP, b) GROUP(AT, b)
+#define LABELS_U(GROUP, b) GROUP(AT_U, b)
+#define LABELS_(GROUP, b) LABELS(GROUP, b)
 
     // ---- addresses -------------------------------------------------------------
 LABELS(ORV_MODSET_ALL, GLOBAL)  PUSHCHK(); *sp++ = (int32_t)(glo_a + OPNDU); NEXT(2);
@@ -415,8 +432,9 @@ H_ARRAY_INT: sp -= 1; UNDERCHK(); sp[-1] = add(sp[-1], mul(sp[0], OPND)); NEXT(2
 #define MODS_LSTR(F, b) F(b, STRING)
 #define FOR_LOADS(M, ...) M(__VA_ARGS__, L32) M(__VA_ARGS__, L16S) M(__VA_ARGS__, L16U) \
     M(__VA_ARGS__, L8S) M(__VA_ARGS__, L8U) M(__VA_ARGS__, LSTR)
-#define DEF_GET(OP, BASEA, K) \
-LABELS(MODS_##K, OP) { PUSHCHK(); const uint8_t *p_ = VMP((BASEA) + OPNDU, W_##K); *sp++ = LD_##K(p_); NEXT(2); }
+#define DEF_GET_V(V, OP, BASEA, K) \
+LABELS_##V(MODS_##K, OP) { PUSHCHK(); const uint8_t *p_ = VMP_##V((BASEA) + OPNDU, W_##K); *sp++ = LD_##K(p_); NEXT(2); }
+#define DEF_GET(OP, BASEA, K) DEF_GET_V(, OP, BASEA, K) DEF_GET_V(U, OP, BASEA, K)
 #define DEF_GET_REMOTE(OP, FIELD, K) \
 LABELS(MODS_##K, OP) { Instance *t = instance_get(sp[-1]); if (UNLIKELY(!t)) { bad_id = sp[-1]; goto err_remote; } \
     const uint8_t *p_ = VMP(vm_addr(t->FIELD) + OPNDU, W_##K); sp[-1] = LD_##K(p_); NEXT(2); }
@@ -958,10 +976,10 @@ F_BK_##op: { if (UNLIKELY(sp >= sp_top || sp <= stack0)) goto H_PUSH_INT; \
     int32_t a = sp[-1], b = OPND; ZERO_CHECK(DIVIDES) sp[-1] = (EXPR); NEXT(3); }
     ORV_FUSED_BINOPS(DEF_F_BK)
     // GET_<blk>.INT o; op  ->  top = top op variable
-#define DEF_F_BM(op, blk, EXPR, DIVIDES) \
-F_BM_##blk##_##op: { if (UNLIKELY(sp >= sp_top || sp <= stack0)) goto H_GET_##blk##_INT; \
-    int32_t a = sp[-1], b = ld32(VMP(BLKA_##blk + OPNDU, 4)); ZERO_CHECK(DIVIDES) sp[-1] = (EXPR); NEXT(3); }
-#define DEF_F_BM_ROW(blk) ORV_FUSED_BINOPS_WITH(DEF_F_BM, blk)
+#define DEF_F_BM(op, V, blk, EXPR, DIVIDES) \
+V##F_BM_##blk##_##op: { if (UNLIKELY(sp >= sp_top || sp <= stack0)) goto H_GET_##blk##_INT; \
+    int32_t a = sp[-1], b = ld32(VMP_##V(BLKA_##blk + OPNDU, 4)); ZERO_CHECK(DIVIDES) sp[-1] = (EXPR); NEXT(3); }
+#define DEF_F_BM_ROW(blk) ORV_FUSED_BINOPS_WITH(DEF_F_BM, , blk) ORV_FUSED_BINOPS_WITH(DEF_F_BM, U, blk)
     ORV_FUSED_BLOCKS(DEF_F_BM_ROW)
     // Compare and branch: the JFALSE form jumps when the comparison is
     // false (JUMPS_F), the JTRUE form (label suffix T) when it is true.
@@ -976,48 +994,49 @@ F_CJ##S##_##op: { if (UNLIKELY(sp - 2 < stack0)) goto H_##op##_INT; int32_t a = 
 F_CKJ##S##_##op: { if (UNLIKELY(sp >= sp_top || sp - 1 < stack0)) goto H_PUSH_INT; int32_t a = sp[-1], b = OPND; \
     sp -= 1; if (JUMPS_##S(EXPR)) { JUMP_TO(ip[3].a); } NEXT(5); }
     // GET_<blk>.INT o; PUSH k; op; JFALSE/JTRUE t
-#define DEF_F_CMKJ(op, blk, S, EXPR, DIVIDES) \
-F_CMKJ##S##_##blk##_##op: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_GET_##blk##_INT; \
-    int32_t a = ld32(VMP(BLKA_##blk + OPNDU, 4)), b = ip[2].a; if (JUMPS_##S(EXPR)) { JUMP_TO(ip[5].a); } NEXT(7); }
-#define DEF_F_CMKJ_ROW(blk) ORV_FUSED_CMPS_WITH(DEF_F_CMKJ, blk, F) ORV_FUSED_CMPS_WITH(DEF_F_CMKJ, blk, T)
+#define DEF_F_CMKJ(op, V, blk, S, EXPR, DIVIDES) \
+V##F_CMKJ##S##_##blk##_##op: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_GET_##blk##_INT; \
+    int32_t a = ld32(VMP_##V(BLKA_##blk + OPNDU, 4)), b = ip[2].a; if (JUMPS_##S(EXPR)) { JUMP_TO(ip[5].a); } NEXT(7); }
+#define DEF_F_CMKJ_V(V, blk) ORV_FUSED_CMPS_WITH(DEF_F_CMKJ, V, blk, F) ORV_FUSED_CMPS_WITH(DEF_F_CMKJ, V, blk, T)
+#define DEF_F_CMKJ_ROW(blk) DEF_F_CMKJ_V(, blk) DEF_F_CMKJ_V(U, blk)
     ORV_FUSED_CMPS_WITH(DEF_F_CJ, F) ORV_FUSED_CMPS_WITH(DEF_F_CJ, T)
     ORV_FUSED_CMPS_WITH(DEF_F_CKJ, F) ORV_FUSED_CMPS_WITH(DEF_F_CKJ, T)
     ORV_FUSED_BLOCKS(DEF_F_CMKJ_ROW)
     // <blk> o; INC/DEC/POSTINC/POSTDEC.INT s; POP  (the decoder stores the
     // signed step in the INC slot's opcode word position: ip[2].a is the
     // step, ip[2].w tells INC from DEC)
-#define F_INC_STEP(blk) \
-    uint8_t *p_ = VMP(BLKA_##blk + OPNDU, 4); \
+#define F_INC_STEP(V, blk) \
+    uint8_t *p_ = VMP_##V(BLKA_##blk + OPNDU, 4); \
     int32_t s = ip[2].a; if ((ip[2].w & 0xFF) == MN_DEC || (ip[2].w & 0xFF) == MN_POSTDEC) s = neg(s); \
     st32(p_, add(ld32(p_), s));
-#define DEF_F_INC(blk) \
-F_INC_##blk: { if (UNLIKELY(sp >= sp_top)) goto H_##blk##_INT; F_INC_STEP(blk) NEXT_STORE(5); }
-    ORV_FUSED_BLOCKS(DEF_F_INC)
+#define DEF_F_INC(V, blk) \
+V##F_INC_##blk: { if (UNLIKELY(sp >= sp_top)) goto H_##blk##_INT; F_INC_STEP(V, blk) NEXT_STORE(5); }
     // the same followed by JUMP t: a stop after the store leaves at the JUMP
-#define DEF_F_INCJ(blk) \
-F_INCJ_##blk: { if (UNLIKELY(sp >= sp_top)) goto H_##blk##_INT; F_INC_STEP(blk) \
+#define DEF_F_INCJ(V, blk) \
+V##F_INCJ_##blk: { if (UNLIKELY(sp >= sp_top)) goto H_##blk##_INT; F_INC_STEP(V, blk) \
     ip += 5; ipool::note_writes(); if (UNLIKELY(STATUS_STOPS())) goto leave; JUMP_TO(OPND); }
-    ORV_FUSED_BLOCKS(DEF_F_INCJ)
     // <blk> o; PUSH k; LETNP.INT
-#define DEF_F_LETK(blk) \
-F_LETK_##blk: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_##blk##_INT; \
-    st32(VMP(BLKA_##blk + OPNDU, 4), ip[2].a); NEXT_STORE(5); }
-    ORV_FUSED_BLOCKS(DEF_F_LETK)
+#define DEF_F_LETK(V, blk) \
+V##F_LETK_##blk: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_##blk##_INT; \
+    st32(VMP_##V(BLKA_##blk + OPNDU, 4), ip[2].a); NEXT_STORE(5); }
+#define DEF_F_STEPS(blk) DEF_F_INC(, blk) DEF_F_INC(U, blk) DEF_F_INCJ(, blk) DEF_F_INCJ(U, blk) \
+    DEF_F_LETK(, blk) DEF_F_LETK(U, blk)
+    ORV_FUSED_BLOCKS(DEF_F_STEPS)
     // GET_<b1>.INT o1; GET_<b2>.INT o2
-#define DEF_F_G2(b1, b2) \
-F_G2_##b1##_##b2: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_GET_##b1##_INT; \
-    int32_t x = ld32(VMP(BLKA_##b1 + OPNDU, 4)); int32_t y = ld32(VMP(BLKA_##b2 + (uint32_t)ip[2].a, 4)); \
+#define DEF_F_G2(V, b1, b2) \
+V##F_G2_##b1##_##b2: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_GET_##b1##_INT; \
+    int32_t x = ld32(VMP_##V(BLKA_##b1 + OPNDU, 4)); int32_t y = ld32(VMP_##V(BLKA_##b2 + (uint32_t)ip[2].a, 4)); \
     sp[0] = x; sp[1] = y; sp += 2; NEXT(4); }
-#define DEF_F_G2_ROW(b1) DEF_F_G2(b1, PRIVATE) DEF_F_G2(b1, LOCAL) DEF_F_G2(b1, PUBLIC) DEF_F_G2(b1, GLOBAL)
+#define DEF_F_G2_ROW(b1) FOR_BLOCK_PAIRS(DEF_F_G2, , b1) FOR_BLOCK_PAIRS(DEF_F_G2, U, b1)
     ORV_FUSED_BLOCKS(DEF_F_G2_ROW)
     // <b1> o; GET_<b2>.INT v; ARRAY k  ->  address of element v (ip moves to
     // the GET first, so a bad offset of v is reported where the plain code
     // reports it)
-#define DEF_F_ELEM(b1, b2) \
-F_ELEM_##b1##_##b2: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_##b1##_INT; \
-    int32_t at = (int32_t)(BLKA_##b1 + OPNDU); ip += 2; int32_t v = ld32(VMP(BLKA_##b2 + OPNDU, 4)); \
+#define DEF_F_ELEM(V, b1, b2) \
+V##F_ELEM_##b1##_##b2: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_##b1##_INT; \
+    int32_t at = (int32_t)(BLKA_##b1 + OPNDU); ip += 2; int32_t v = ld32(VMP_##V(BLKA_##b2 + OPNDU, 4)); \
     *sp++ = add(at, mul(v, ip[2].a)); NEXT(4); }
-#define DEF_F_ELEM_ROW(b1) DEF_F_ELEM(b1, PRIVATE) DEF_F_ELEM(b1, LOCAL) DEF_F_ELEM(b1, PUBLIC) DEF_F_ELEM(b1, GLOBAL)
+#define DEF_F_ELEM_ROW(b1) FOR_BLOCK_PAIRS(DEF_F_ELEM, , b1) FOR_BLOCK_PAIRS(DEF_F_ELEM, U, b1)
     ORV_FUSED_BLOCKS(DEF_F_ELEM_ROW)
     // PUSH k; LETNP.<K>  (the store is made, and reported, at the LETNP)
 #define DEF_F_KLET(K) \
@@ -1043,18 +1062,18 @@ F_##NAME##_LETNP_J: { \
     // PRIVATE o; GET_PRIVATE a; GET_PRIVATE b; ADD/SUB; LETNP (; JUMP t):
     // o = a op b. ip follows the loads and the store, so a bad offset is
     // reported where the plain code reports it.
-#define F_P3_STORE(OP) \
+#define F_P3_STORE(V, OP) \
     if (UNLIKELY(sp + 3 > sp_top)) goto H_PRIVATE_INT; \
     uint32_t at_ = pri_a + OPNDU; ip += 2; \
-    int32_t a = ld32(VMP(pri_a + OPNDU, 4)); ip += 2; \
-    int32_t b = ld32(VMP(pri_a + OPNDU, 4)); ip += 3; \
-    st32(VMP(at_, 4), OP(a, b));
-#define DEF_F_P3(NAME, OP) \
-F_P3_##NAME: { F_P3_STORE(OP) NEXT_STORE(1); } \
-F_P3_##NAME##_J: { F_P3_STORE(OP) ip += 1; ipool::note_writes(); if (UNLIKELY(STATUS_STOPS())) goto leave; \
+    int32_t a = ld32(VMP_##V(pri_a + OPNDU, 4)); ip += 2; \
+    int32_t b = ld32(VMP_##V(pri_a + OPNDU, 4)); ip += 3; \
+    st32(VMP_##V(at_, 4), OP(a, b));
+#define DEF_F_P3(V, NAME, OP) \
+V##F_P3_##NAME: { F_P3_STORE(V, OP) NEXT_STORE(1); } \
+V##F_P3_##NAME##_J: { F_P3_STORE(V, OP) ip += 1; ipool::note_writes(); if (UNLIKELY(STATUS_STOPS())) goto leave; \
     JUMP_TO(OPND); }
-    DEF_F_P3(ADD, add)
-    DEF_F_P3(SUB, sub)
+    DEF_F_P3(, ADD, add) DEF_F_P3(U, ADD, add)
+    DEF_F_P3(, SUB, sub) DEF_F_P3(U, SUB, sub)
 
     // ---- steps, stops and errors -----------------------------------------------------------
 full_check:

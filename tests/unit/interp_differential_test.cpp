@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/instance_lists.h"
+#include "core/instance_pool.h"
 #include "core/interp_internal.h"
 #include "core/run_options.h"
 #include "tests/unit/interp_fixture.h"
@@ -32,6 +33,23 @@ constexpr uint32_t SCRATCH = 16;                       // a private byte offset 
 constexpr int STATE_WORDS = 80;                        // globals compared (strings apart)
 
 constexpr uint32_t INT_MODS[] = {MOD_INT, MOD_SHORT, MOD_CHAR, MOD_UNSIGNED, MOD_WORD, MOD_BYTE};
+
+// The bytes of each area every process of the programs has (64 bytes of
+// privates and of locals, no publics, 1 KiB of globals; each area has a word
+// more, checked when a program is loaded), and the address instruction and
+// load of each. Loads and stores at an area's end are decoded without the
+// address check, those a byte beyond with it.
+constexpr uint32_t PRIVATE_BYTES = 64;
+struct AreaEnd {
+    uint32_t addr, get, bytes;
+    bool padded;   // followed by bytes of the instance's own block
+};
+constexpr AreaEnd AREA_ENDS[] = {
+    {MN_PRIVATE, MN_GET_PRIVATE, PRIVATE_BYTES + 4, true},
+    {MN_LOCAL, MN_GET_LOCAL, 64 + 4, true},
+    {MN_PUBLIC, MN_GET_PUBLIC, 4, true},
+    {MN_GLOBAL, MN_GET_GLOBAL, 1024 + 4, false},
+};
 
 // One process's code with labels resolved when done.
 struct Code {
@@ -104,7 +122,7 @@ private:
     static uint32_t global_off(int word) { return (uint32_t)word * 4; }
 
     void expr(Code &c, int depth) {
-        int kind = depth > 3 ? pick(4) : pick(16);
+        int kind = depth > 3 ? pick(4) : pick(17);
         switch (kind) {
         case 0: c.op(MN_PUSH, constant()); return;
         case 1: c.op(MN_GET_GLOBAL | INT_MODS[pick(6)], global_off(INT_VARS + pick(INT_VAR_COUNT))); return;
@@ -174,6 +192,9 @@ private:
             c.op(MN_PUSH, pick(100)).op(MN_INT2FLOAT, 0).op(MN_INT2FLOAT, 1);
             c.op(any({MN_ADD, MN_SUB, MN_MUL}) | MOD_FLOAT).op(MN_FLOAT2INT, 0);
             return;
+        case 14:
+            area_end_load(c, depth);
+            return;
         case 13:
             if (role <= FRAMING_FUNCTION && chance(50)) {
                 // the family as a called function sees it: its father's son
@@ -194,6 +215,25 @@ private:
             c.op(MN_PUSH, pick(64)).op(any({MN_ADD, MN_SUB, MN_LT, MN_MUL}));
             return;
         }
+    }
+
+    // A load at the end of an area: the last bytes inside, or a word that
+    // reaches a byte beyond (into the block's padding) combined with a value
+    // and cut to the low 24 bits, which the byte beyond cannot change.
+    void area_end_load(Code &c, int depth) {
+        const AreaEnd &a = AREA_ENDS[pick(4)];
+        if (!a.padded || chance(50)) {
+            uint32_t mod = INT_MODS[pick(6)], width = mod == MOD_INT || mod == MOD_UNSIGNED ? 4 : mod == MOD_SHORT || mod == MOD_WORD ? 2 : 1;
+            if (chance(50)) {
+                c.op(a.get | mod, a.bytes - width);
+                return;
+            }
+            expr(c, depth + 1);
+            c.op(a.get, a.bytes - 4).op(any({MN_ADD, MN_SUB, MN_BXOR, MN_LT}));
+            return;
+        }
+        expr(c, depth + 1);
+        c.op(a.get, a.bytes - 3).op(any({MN_ADD, MN_SUB, MN_BXOR, MN_BOR})).op(MN_PUSH, 0xFFFFFF).op(MN_BAND);
     }
 
     // The address of an element of the global array: indexed by a loop
@@ -225,7 +265,7 @@ private:
     void statement(Code &c) {
         budget--;
         int var = INT_VARS + pick(INT_VAR_COUNT);
-        switch (pick(15)) {
+        switch (pick(16)) {
         case 0: case 1:
             c.op(MN_GLOBAL, global_off(var));
             expr(c, 0);
@@ -308,6 +348,14 @@ private:
             c.op(MN_PUSH, 8).op(MN_BAND).op(MN_SWITCH).op(MN_PUSH, pick(8)).op(MN_CASE).jump(MN_JNOCASE, next);
             block(c, 1 + pick(2));
             c.mark(next);
+            return;
+        }
+        case 14: {
+            // the last word of an area, set or stepped
+            const AreaEnd &a = AREA_ENDS[pick(4)];
+            c.op(a.addr, a.bytes - 4);
+            if (chance(50)) c.op(MN_PUSH, constant()).op(MN_LETNP);
+            else c.op(any({MN_INC, MN_DEC}), 1 + pick(3)).op(MN_POP);
             return;
         }
         case 13:
@@ -450,7 +498,7 @@ protected:
             ProcDef d{};
             d.code = codes.back().data();
             d.code_size = (int)p.code.size() * 4;
-            d.private_size = 64;
+            d.private_size = (int)PRIVATE_BYTES;
             d.params = p.params;
             d.flags = p.flags;
             d.type = (int)defs.size();
@@ -458,12 +506,17 @@ protected:
             defs.push_back(d);
         }
         procdef_count = (int)defs.size();
+        const BlockLayout &l = pool_for(&defs.back())->layout;
+        ASSERT_EQ(l.privates_bytes, AREA_ENDS[0].bytes);
+        ASSERT_EQ(l.locals_bytes, AREA_ENDS[1].bytes);
+        ASSERT_EQ(l.publics_bytes, AREA_ENDS[2].bytes);
+        ASSERT_EQ(dcb.data.global_size + 4, AREA_ENDS[3].bytes);
     }
 
     Outcome run_once(bool exact, bool inline_calls) {
         instance_reset_all();
         interp_reset_cache();
-        memset(globaldata, 0, GLOBAL_BYTES);
+        memset(globaldata, 0, GLOBAL_BYTES + 4);   // with the word programs set at its end
         interp_force_exact = exact;
         interp_inline_calls = inline_calls;
         instance_new(proc((int)defs.size() - 1), nullptr);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/instance_pool.h"
 #include "core/interp_internal.h"
 #include "core/run_options.h"
 #include "tests/unit/interp_fixture.h"
@@ -423,6 +424,71 @@ TEST_F(InterpTest, RuntimeErrorsStopTheProgramWithStatus0) {
         int t = add_code(c.code);
         std::string re = std::string("ERROR: Runtime error in P\\(65536\\) - ") + c.message;
         EXPECT_EXIT(run(t), ::testing::ExitedWithCode(1), re) << c.name;
+    }
+}
+
+// Accesses at the end of each area and one byte beyond. The decoder drops
+// the address check only where every access of the instruction or sequence
+// lies inside its area; both forms read what the exact mode reads. (The
+// global area is made 16 bytes shorter than the global data, so that every
+// area is followed by bytes of its own allocation.)
+TEST_F(InterpTest, AccessesAtTheEndOfEachAreaAndOneByteBeyond) {
+    dcb.data.global_size = GLOBAL_BYTES - 16;
+    const InterpLabels *L = interp_labels();
+    struct Area {
+        int block;
+        uint32_t get, addr;
+    } areas[] = {{FBL_PRIVATE, MN_GET_PRIVATE, MN_PRIVATE}, {FBL_LOCAL, MN_GET_LOCAL, MN_LOCAL},
+                 {FBL_PUBLIC, MN_GET_PUBLIC, MN_PUBLIC}, {FBL_GLOBAL, MN_GET_GLOBAL, MN_GLOBAL}};
+    auto decoded = [&](int t, uint32_t at) { return interp_xcode(proc(t), pool_for(proc(t))->layout)->fast[at].op; };
+    for (const Area &a : areas) {
+        const BlockLayout &l = pool_for(proc(add_code({MN_END})))->layout;
+        uint32_t end = a.block == FBL_PRIVATE  ? l.privates_bytes
+                       : a.block == FBL_LOCAL  ? l.locals_bytes
+                       : a.block == FBL_PUBLIC ? l.publics_bytes
+                                               : dcb.data.global_size + 4;
+        // Every sequence starts by filling the area's last word and the word after it.
+        const std::vector<uint32_t> fill = {a.addr, end - 4, MN_PUSH, 0x11223344, MN_LETNP,
+                                            a.addr, end, MN_PUSH, 0x55667788, MN_LETNP};
+        const uint32_t F = (uint32_t)fill.size();
+        for (uint32_t beyond : {0, 1}) {
+            struct Seq {
+                std::vector<uint32_t> code;
+                uint32_t at;                        // position of the handler looked at
+                const void *checked, *unchecked;
+                int32_t result[2];                  // inside, beyond
+            };
+            std::vector<Seq> seqs;
+            // The bytes from end - 4 on: 44 33 22 11 | 88 77 66 55.
+            struct Load {
+                uint32_t mod, width;
+                int32_t result[2];
+            } loads[] = {{MOD_INT, 4, {0x11223344, (int32_t)0x88112233}},
+                         {MOD_SHORT, 2, {0x1122, (int16_t)0x8811}},
+                         {MOD_BYTE, 1, {0x11, 0x88}}};
+            for (const Load &ld : loads)
+                seqs.push_back({{a.get | ld.mod, end - ld.width + beyond, MN_RETURN}, F, L->table[a.get | ld.mod],
+                                L->get_in[a.block][ld.mod >> 8], {ld.result[0], ld.result[1]}});
+            uint32_t off = end - 4 + beyond;
+            seqs.push_back({{MN_PUSH, 1, a.get, off, MN_ADD, MN_RETURN}, F + 2, L->binop_m[0][a.block][FB_ADD],
+                            L->binop_m[1][a.block][FB_ADD], {0x11223345, (int32_t)0x88112234}});
+            seqs.push_back({{a.get, off, MN_PUSH, 0x44556677, MN_LT, MN_JFALSE, F + 10, MN_PUSH, 1, MN_RETURN,
+                             MN_PUSH, 2, MN_RETURN},
+                            F, L->cmp_mk_jf[0][0][a.block][FC_LT], L->cmp_mk_jf[1][0][a.block][FC_LT], {1, 1}});
+            seqs.push_back({{MN_GET_PRIVATE, 0, a.get, off, MN_ADD, MN_RETURN}, F, L->get2[0][FBL_PRIVATE][a.block],
+                            L->get2[1][FBL_PRIVATE][a.block], {0x11223344, (int32_t)0x88112233}});
+            seqs.push_back({{a.addr, off, MN_PUSH, 7, MN_LETNP, a.get, end - 4, MN_RETURN}, F,
+                            L->let_mk[0][a.block], L->let_mk[1][a.block], {7, 0x744}});
+            seqs.push_back({{a.addr, off, MN_INC, 1, MN_POP, a.get, end - 4, MN_RETURN}, F, L->inc_m[0][a.block],
+                            L->inc_m[1][a.block], {0x11223345, 0x11223444}});
+            for (Seq &q : seqs) {
+                q.code.insert(q.code.begin(), fill.begin(), fill.end());
+                std::string what = "block " + std::to_string(a.block) + " beyond " + std::to_string(beyond) +
+                                   " sequence " + std::to_string(&q - seqs.data());
+                EXPECT_EQ(eval(q.code), q.result[beyond]) << what;   // fast and exact agree
+                EXPECT_EQ(decoded((int)defs.size() - 1, q.at), beyond ? q.checked : q.unchecked) << what;
+            }
+        }
     }
 }
 
