@@ -21,14 +21,16 @@ constexpr int PRIORITY_BIAS = 32768;
 ORV_INTERNAL extern int id_counter;
 ORV_INTERNAL extern int live_count;   // filed live instances (instance_count() adds the pending ones)
 
-// instance_getid() when the counter's own id is free (the common case);
-// `tables` says the lookup tables are known to exist.
+// True when the counter's own id is free (the common case: instance_getid()
+// would take it); the lookup tables exist.
+inline bool counter_id_free(int c) { return c <= LAST_INSTANCE_ID && !hashed_by_id[c & 0xFFFF]; }
+
+// instance_getid() with its common case inline; `tables` says the lookup
+// tables are known to exist.
 template <bool tables = false> inline int next_id() {
     int c = id_counter;
-    if (c <= LAST_INSTANCE_ID && (tables || hashed_by_id) && !hashed_by_id[c & 0xFFFF]) {
+    if ((tables || hashed_by_id) && counter_id_free(c)) {
         id_counter = c + 1;
-        // Ids rotate through the whole table: fetch the slots ahead.
-        __builtin_prefetch(&hashed_by_id[(c + 16) & 0xFFFF], 1);
         return c;
     }
     return instance_getid();

@@ -227,8 +227,9 @@ inline bool instance_call_pending_ok() { return ilist::pending_count < ilist::PE
 // A called instance made pending (needs instance_call_pending_ok()), its
 // creator `father` live; null when no id is free.
 ORV_ALWAYS_INLINE Instance *instance_call_make(ProcDef *proc, Instance *father) {
-    int id = ilist::next_id<true>();
-    if (id < 0) return nullptr;
+    int id = ilist::id_counter;
+    if (__builtin_expect(ilist::counter_id_free(id), 1)) ilist::id_counter = id + 1;
+    else if ((id = instance_getid()) < 0) return nullptr;
     TypePool *pool = pool_for(proc);
     Instance *r = imake::call_record(proc, id, pool);
     LOCWORD(r, LOC_ID) = id;
