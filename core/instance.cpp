@@ -54,18 +54,29 @@ void imake::release_strings(Instance *r) {
     if (r->switch_string) string_discard(r->switch_string);
 }
 
-Instance *imake::new_call_record(ProcDef *proc, int id, TypePool *pool) {
-    Instance *r = make_record(proc, id, pool);
-    fill_from_templates(r, pool->layout);
+Instance *imake::other_call_record(ProcDef *proc, int id, TypePool *pool) {
+    Instance *r = pool->ready_dirty;
+    if (r) {
+        pool->ready_dirty = r->pool_next;
+        fill_from_templates(r, pool->layout);
+        start_call_run(r, proc, id);
+    } else {
+        r = make_record(proc, id, pool);
+        fill_from_templates(r, pool->layout);
+        r->next = r->prev = nullptr;
+        r->last_priority = ilist::UNFILED;
+    }
     LOCWORD(r, LOC_PROCESS_TYPE) = proc->type;
-    r->next = r->prev = nullptr;
-    r->last_priority = ilist::UNFILED;
     return r;
 }
 
-void imake::fill_again(Instance *r, TypePool *pool) {
-    fill_from_templates(r, pool->layout);
-    LOCWORD(r, LOC_PROCESS_TYPE) = r->procdef->type;
+void imake::link_call_slow(Instance *r, Instance *father, int id) {
+    Instance *older = ilist::get_known(LOCWORD(father, LOC_SON));
+    link_to_father(r, father, id);
+    // The words name these two when their id words are their ids.
+    bool named = LOCWORD(r, LOC_FATHER) == father->live_id && (!older || LOCWORD(older, LOC_ID) == older->live_id);
+    r->clean_father = named ? father : nullptr;
+    r->clean_older = older;
 }
 
 // Files `r` in the all-list and the address, type and priority buckets (the

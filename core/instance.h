@@ -91,11 +91,12 @@ struct Instance {
     void *data_block;         // the VM block holding locals, privates, publics
     void *type_pool;          // the pool entry the data block came from
     uint32_t locals_at, privates_at, publics_at;   // VM addresses of locals, privates, publics
-    // A call's block: ipool::vm_writes when its run began with the block
-    // as the templates made it, and whether it ended so (a ready record
-    // whose block is clean skips the copy at its next call).
+    // A call's run: ipool::vm_writes when it began with the block as the
+    // templates made it, and the father and older sibling its creation
+    // linked it to when its family words name them (null father: they do
+    // not). A run that ends with the count unchanged is clean.
     uint64_t clean_at;
-    int block_clean;
+    Instance *clean_father, *clean_older;
 };
 
 // A local variable at byte offset `off` of the instance's local data. Module

@@ -172,27 +172,9 @@ ORV_ALWAYS_INLINE Instance *create(ProcDef *proc, Instance *father, int id) {
     return r;
 }
 
-// The record of a call's new instance, out of line (instance.cpp): a new
-// record with its block filled, its type word set and unfiled; and a ready
-// record's block filled again.
-__attribute__((visibility("hidden"))) Instance *new_call_record(ProcDef *proc, int id, TypePool *pool);
-__attribute__((visibility("hidden"))) void fill_again(Instance *r, TypePool *pool);
-
-// The record of a call with its block filled: a ready record of the type,
-// else a new one. A ready record keeps its block, its stack and the fields
-// fixed per type, and a call that ended in the run loop left some fields
-// as creation sets them (no call depth, fresh, unfiled); the fields a run
-// changes are set here. Its block is filled again unless its last run left
-// it clean: nothing stored and no code outside the interpreter ran while it
-// ran, so the block holds its templates' values everywhere but in the
-// reserved words every creation sets (and the type word, which is the
-// same). A dead block is out of every list and id slot, so after its run
-// only a stale address the program kept can reach it.
-ORV_ALWAYS_INLINE Instance *call_record(ProcDef *proc, int id, TypePool *pool) {
-    Instance *r = pool->ready;
-    if (__builtin_expect(!r, 0)) return new_call_record(proc, id, pool);
-    pool->ready = r->pool_next;
-    if (__builtin_expect(!r->block_clean, 0)) fill_again(r, pool);
+// The fields a run changes, set for a call's run with id `id` (the
+// block's fill count among them).
+ORV_ALWAYS_INLINE void start_call_run(Instance *r, const ProcDef *proc, int id) {
     r->clean_at = ipool::vm_writes;
     r->ip = proc->code;
     r->exit_entry = proc->exit_entry;
@@ -202,7 +184,52 @@ ORV_ALWAYS_INLINE Instance *call_record(ProcDef *proc, int id, TypePool *pool) {
     r->case_state = 0;
     r->break_flag = 0;
     r->live_id = id;
+}
+
+// The record of a call with its block filled when the type has no ready
+// record with a clean block, out of line (instance.cpp): one whose block is
+// filled again, else a new record with its type word set and unfiled.
+__attribute__((visibility("hidden"))) Instance *other_call_record(ProcDef *proc, int id, TypePool *pool);
+
+// The record of a call with its block filled: a ready record of the type
+// whose last run left its block clean, else other_call_record. A ready
+// record keeps its block, its stack and the fields fixed per type, and a
+// call that ended in the run loop left some fields as creation sets them
+// (no call depth, fresh, unfiled); start_call_run sets the others. A clean
+// run stored nothing and no code outside the interpreter ran while it ran,
+// so the block holds its templates' values everywhere but in the reserved
+// words every creation sets (and the type word, which is the same). A dead
+// block is out of every list and id slot, so after its run only a stale
+// address the program kept can reach it.
+ORV_ALWAYS_INLINE Instance *call_record(ProcDef *proc, int id, TypePool *pool) {
+    Instance *r = pool->ready;
+    if (__builtin_expect(!r, 0)) return other_call_record(proc, id, pool);
+    pool->ready = r->pool_next;
+    start_call_run(r, proc, id);
     return r;
+}
+
+// link_to_father for a call's instance, out of line (instance.cpp): the
+// cases link_call does not take inline.
+__attribute__((visibility("hidden"))) void link_call_slow(Instance *r, Instance *father, int id);
+
+// Family words of a call's new instance `r` (as link_to_father sets them)
+// and the relatives its ending unlinks it from after a clean run: inline
+// when `father` has no child named in its son word and its id word is its
+// id (so the id slot the word names holds it).
+ORV_ALWAYS_INLINE void link_call(Instance *r, Instance *father, int id) {
+    int32_t fid = LOCWORD(father, LOC_ID);
+    if (__builtin_expect((LOCWORD(father, LOC_SON) | (fid ^ father->live_id)) != 0, 0)) {
+        link_call_slow(r, father, id);
+        return;
+    }
+    LOCWORD(r, LOC_FATHER) = fid;
+    LOCWORD(r, LOC_SON) = 0;
+    LOCWORD(r, LOC_SMALLBRO) = 0;
+    LOCWORD(r, LOC_BIGBRO) = 0;
+    LOCWORD(father, LOC_SON) = id;
+    r->clean_father = father;
+    r->clean_older = nullptr;
 }
 
 // Family words of a dying instance `r` taken out of its siblings' chain and
@@ -216,6 +243,18 @@ ORV_ALWAYS_INLINE void unlink_family(Instance *r) {
         if (LOCWORD(father, LOC_SON) == id) LOCWORD(father, LOC_SON) = LOCWORD(r, LOC_BIGBRO);
 }
 
+// unlink_family of a call's instance `r` at the end of a clean run, its
+// creation having found its relatives (clean_father set). Only calls it
+// made wrote family words meanwhile (no store, no code outside the
+// interpreter, no other creation or ending: those count as writes), and
+// each such call's ending restored what its creation changed, so the
+// words are as `r`'s creation left them: its father's son word is `r`'s
+// id, its younger-sibling word 0, and the older sibling and father words
+// name clean_older and clean_father.
+ORV_ALWAYS_INLINE void unlink_clean(Instance *r) {
+    if (Instance *older = r->clean_older) LOCWORD(older, LOC_SMALLBRO) = 0;
+    LOCWORD(r->clean_father, LOC_SON) = LOCWORD(r, LOC_BIGBRO);
+}
 
 } // namespace imake
 
@@ -233,7 +272,7 @@ ORV_ALWAYS_INLINE Instance *instance_call_make(ProcDef *proc, Instance *father) 
     TypePool *pool = pool_for(proc);
     Instance *r = imake::call_record(proc, id, pool);
     LOCWORD(r, LOC_ID) = id;
-    imake::link_to_father(r, father, id);
+    imake::link_call(r, father, id);
     imake::start_running(r, pool);
     ilist::add_by_id(r, id);
     ilist::push_pending(r);
@@ -253,12 +292,19 @@ inline bool instance_is_newest_pending(const Instance *r) { return r == ilist::p
 ORV_ALWAYS_INLINE void instance_call_end(Instance *r) {
     TypePool *pool = (TypePool *)r->type_pool;
     if (__builtin_expect(pool->string_vars || r->switch_string, 0)) imake::release_strings(r);
-    imake::unlink_family(r);
+    Instance **ready;
+    if (__builtin_expect(r->clean_at == ipool::vm_writes, 1)) {
+        if (__builtin_expect(r->clean_father != nullptr, 1)) imake::unlink_clean(r);
+        else imake::unlink_family(r);
+        ready = &pool->ready;
+    } else {
+        imake::unlink_family(r);
+        ready = &pool->ready_dirty;
+    }
     ilist::remove_by_id(r, r->live_id);
     ilist::pop_pending(r);
     interp_forget_instance(r);
-    r->block_clean = r->clean_at == ipool::vm_writes;
     r->live_id = 0;
-    r->pool_next = pool->ready;
-    pool->ready = r;
+    r->pool_next = *ready;
+    *ready = r;
 }

@@ -48,9 +48,9 @@ static BlockLayout make_layout(const ProcDef *proc) {
 static TypePool odd_pool;   // process types outside 0..65535 (never in an image)
 
 // The ready records' blocks, stacks and records go back to their pools.
-void ipool::drop_ready(TypePool *p) {
-    while (Instance *r = p->ready) {
-        p->ready = r->pool_next;
+static void drop_ready(Instance **list) {
+    while (Instance *r = *list) {
+        *list = r->pool_next;
         pool_stack_put(r->stack);
         vm_free(r->data_block);
         r->stack = r->stack_ptr = nullptr;
@@ -60,7 +60,8 @@ void ipool::drop_ready(TypePool *p) {
 }
 
 static void drop_blocks(TypePool *p) {
-    ipool::drop_ready(p);
+    drop_ready(&p->ready);
+    drop_ready(&p->ready_dirty);
     while (FreeBlock *b = p->blocks) {
         p->blocks = b->next;
         vm_free(b);

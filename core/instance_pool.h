@@ -50,8 +50,11 @@ struct TypePool {
     int cached = 0;
     // Records of ended calls of this type that still hold their data block
     // and stack (linked through pool_next; dead: live_id 0), so the next
-    // call of the type sets only what a run changes.
+    // call of the type sets only what a run changes: those whose run was
+    // clean, their blocks as the templates made them but for the reserved
+    // words, and those whose blocks must be filled again.
     Instance *ready = nullptr;
+    Instance *ready_dirty = nullptr;
     // The interpreter's decoded code of `code` (see interp_xcode), valid
     // while xcode_generation equals interp_xcode_generation.
     void *xcode = nullptr;
@@ -88,7 +91,6 @@ ORV_HIDDEN Instance *grow_records();
 ORV_HIDDEN TypePool *pool_slow(const ProcDef *proc);
 ORV_HIDDEN void *block_slow(TypePool *pool);
 ORV_HIDDEN void block_release(TypePool *pool, void *block);
-ORV_HIDDEN void drop_ready(TypePool *pool);
 ORV_HIDDEN int32_t *stack_slow();
 ORV_HIDDEN void stack_release(int32_t *stack);
 

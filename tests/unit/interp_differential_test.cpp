@@ -4,7 +4,8 @@
 // with fused sequences and inline calls, in the exact mode, and with nested
 // calls; the three runs must leave the same globals and strings. Called
 // functions read their family words, write their caller's locals, yield on
-// some calls only and set exit handlers on some calls.
+// some calls only and set exit handlers on some calls; MAIN rewrites its
+// son word now and then.
 //
 // The seeds are printed. ORVANE_DIFF_SEED=N runs program N alone and lists
 // it; ORVANE_DIFF_COUNT=N changes how many programs run.
@@ -205,7 +206,9 @@ private:
                 return;
             }
             if (role == MAIN && workers) {
-                c.op(MN_GET_GLOBAL, global_off(IDS + pick(workers))).op(MN_GET_REMOTE, SHARED_LOCAL);
+                // a worker's shared local or its siblings (MAIN's children)
+                c.op(MN_GET_GLOBAL, global_off(IDS + pick(workers)));
+                c.op(MN_GET_REMOTE, (int32_t)any({SHARED_LOCAL, SHARED_LOCAL, 4 * LOC_SMALLBRO, 4 * LOC_BIGBRO}));
                 return;
             }
             c.op(MN_GET_LOCAL, SHARED_LOCAL);
@@ -385,6 +388,16 @@ private:
             }
             return statement(c);
         default:
+            if (role == MAIN && chance(15)) {
+                // MAIN's son word rewritten before the next calls: no child,
+                // a worker (not always the youngest), MAIN itself
+                c.op(MN_LOCAL, 4 * LOC_SON);
+                if (workers && chance(50)) c.op(MN_GET_GLOBAL, global_off(IDS + pick(workers)));
+                else if (chance(50)) c.op(MN_GET_LOCAL, 4 * LOC_ID);
+                else c.op(MN_PUSH, 0);
+                c.op(MN_LETNP);
+                return;
+            }
             if (role == MAIN && workers && loops == 0) {
                 // a signal: sleep, freeze or wake a worker
                 c.op(MN_GET_GLOBAL, global_off(IDS + pick(workers))).op(MN_REMOTE, 4 * LOC_STATUS);

@@ -56,7 +56,7 @@ protected:
     }
 
     // Adds a process type; returns its type number.
-    int add_proc(std::initializer_list<uint32_t> code, int private_size = 64, int params = 0, int flags = 0,
+    int add_proc(const std::vector<uint32_t> &code, int private_size = 64, int params = 0, int flags = 0,
                  const char *name = "P") {
         codes.emplace_back(code);
         ProcDef d{};
