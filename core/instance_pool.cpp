@@ -92,6 +92,7 @@ TypePool *ipool::pool_slow(const ProcDef *proc) {
         p->code = proc->code;
         p->code_size = proc->code_size;
         p->xcode = nullptr;
+        p->xcode_generation = 0;
         p->proc = proc;
         p->local_size = local_size;
         p->local_strings = local_strings;

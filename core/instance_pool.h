@@ -56,7 +56,8 @@ struct TypePool {
     Instance *ready = nullptr;
     Instance *ready_dirty = nullptr;
     // The interpreter's decoded code of `code` (see interp_xcode), valid
-    // while xcode_generation equals interp_xcode_generation.
+    // while xcode_generation equals interp_xcode_generation (never while
+    // xcode is null: both are set together, and a generation of 0 is none).
     void *xcode = nullptr;
     unsigned xcode_generation = 0;
 };

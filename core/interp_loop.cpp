@@ -796,7 +796,7 @@ call_checked:
     trace_sentence = -1; \
     TypePool *tp_ = (TypePool *)r->type_pool; \
     XCode *xc_ = (XCode *)tp_->xcode; \
-    if (UNLIKELY(!xc_ || tp_->xcode_generation != interp_xcode_generation)) { \
+    if (UNLIKELY(tp_->xcode_generation != interp_xcode_generation)) { \
         LOAD_LEVEL(); \
     } else { \
         L->r = r; \
