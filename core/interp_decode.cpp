@@ -134,9 +134,17 @@ const void *match(const Code &c, uint32_t p, const InterpLabels *L) {
     if (int j = branch(c.at(p + 3)); w0 == MN_PUSH && j >= 0 && c.whole(p + 3))
         if (int k = cmpop(c.at(p + 2)); k >= 0) return L->cmp_k_jf[j][k];
     if (int b = get_block(w0); b >= 0 && c.whole(p + 2)) {
-        if (int k = binop(c.at(p + 2)); k >= 0) return L->binop_m[c.inside(b, p, 4)][b][k];
-        if (int b2 = get_block(c.at(p + 2)); b2 >= 0 && c.whole(p + 2))
-            return L->get2[c.inside(b, p, 4) && c.inside(b2, p + 2, 4)][b][b2];
+        bool in = c.inside(b, p, 4);
+        if (int k = binop(c.at(p + 2)); k >= 0) return L->binop_m[in][b][k];
+        // GET o; PUSH k; op
+        if (int k = binop(c.at(p + 4)); k >= 0 && c.at(p + 2) == MN_PUSH && c.whole(p + 2))
+            return L->binop_mk[in][b][k];
+        if (int b2 = get_block(c.at(p + 2)); b2 >= 0 && c.whole(p + 2)) {
+            in = in && c.inside(b2, p + 2, 4);
+            // GET o1; GET o2; op
+            if (int k = binop(c.at(p + 4)); k >= 0 && k < FB_ARITH_COUNT) return L->get2_op[in][b][b2][k];
+            return L->get2[in][b][b2];
+        }
     }
     if (w0 == MN_PUSH && c.whole(p + 2)) {
         if (int k = binop(c.at(p + 2)); k >= 0) return L->binop_k[k];

@@ -63,6 +63,10 @@ enum FusedBinop {
 #undef ORV_FB
     FB_COUNT
 };
+// The arithmetic operators come first among the fused binary operators.
+#define ORV_COUNT_ONE(...) +1
+constexpr int FB_ARITH_COUNT = 0 ORV_INT_ARITH_WITH(ORV_COUNT_ONE, _);
+#undef ORV_COUNT_ONE
 enum FusedCmp {
 #define ORV_FC(op, ...) FC_##op,
     ORV_FUSED_CMPS(ORV_FC)
@@ -106,6 +110,8 @@ struct InterpLabels {
     // PUSH k; op  and  GET_<block>.INT o; op
     const void *binop_k[FB_COUNT];
     const void *binop_m[2][FBL_COUNT][FB_COUNT];
+    // GET_<block>.INT o; PUSH k; op
+    const void *binop_mk[2][FBL_COUNT][FB_COUNT];
     // op; JFALSE t   (op on the two stack words); [1]: JTRUE in place of JFALSE
     const void *cmp_jf[2][FC_COUNT];
     // PUSH k; op; JFALSE t  (and JTRUE)
@@ -120,6 +126,8 @@ struct InterpLabels {
     const void *let_mk[2][FBL_COUNT];
     // GET_<block>.INT o1; GET_<block2>.INT o2
     const void *get2[2][FBL_COUNT][FBL_COUNT];
+    // GET_<block>.INT o1; GET_<block2>.INT o2; op   (arithmetic operators)
+    const void *get2_op[2][FBL_COUNT][FBL_COUNT][FB_ARITH_COUNT];
     // <block> o; GET_<block2>.INT v; ARRAY k   (address of an array element)
     const void *elem[2][FBL_COUNT][FBL_COUNT];
     // PUSH k; LETNP.INT  and  PUSH k; LETNP.BYTE

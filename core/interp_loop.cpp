@@ -223,7 +223,8 @@ int interp_run(Instance *r, int *result) {
         ORV_FUSED_BINOPS(REG_FB)
         // Handlers that access a block come in two forms: V empty, checked,
         // and V = U, for operands the decoder proved inside their block.
-#define REG_FBM_OP(op, V, blk, ...) labels.binop_m[VIX_##V][FBL_##blk][FB_##op] = &&V##F_BM_##blk##_##op;
+#define REG_FBM_OP(op, V, blk, ...) labels.binop_m[VIX_##V][FBL_##blk][FB_##op] = &&V##F_BM_##blk##_##op; \
+    labels.binop_mk[VIX_##V][FBL_##blk][FB_##op] = &&V##F_MK_##blk##_##op;
 #define REG_FBM(blk) ORV_FUSED_BINOPS_WITH(REG_FBM_OP, , blk) ORV_FUSED_BINOPS_WITH(REG_FBM_OP, U, blk)
         ORV_FUSED_BLOCKS(REG_FBM)
 #define REG_FC(op, ...) labels.cmp_jf[0][FC_##op] = &&F_CJF_##op; labels.cmp_k_jf[0][FC_##op] = &&F_CKJF_##op; \
@@ -240,7 +241,10 @@ int interp_run(Instance *r, int *result) {
         ORV_FUSED_BLOCKS(REG_FCM)
 #define REG_G2(V, b1, b2) labels.get2[VIX_##V][FBL_##b1][FBL_##b2] = &&V##F_G2_##b1##_##b2; \
     labels.elem[VIX_##V][FBL_##b1][FBL_##b2] = &&V##F_ELEM_##b1##_##b2;
-#define REG_G2ROW(b1) FOR_BLOCK_PAIRS(REG_G2, , b1) FOR_BLOCK_PAIRS(REG_G2, U, b1)
+#define REG_G2OP_OP(op, V, b1, b2, ...) labels.get2_op[VIX_##V][FBL_##b1][FBL_##b2][FB_##op] = &&V##F_G2OP_##b1##_##b2##_##op;
+#define REG_G2OP(V, b1, b2) ORV_INT_ARITH_WITH(REG_G2OP_OP, V, b1, b2)
+#define REG_G2ROW(b1) FOR_BLOCK_PAIRS(REG_G2, , b1) FOR_BLOCK_PAIRS(REG_G2, U, b1) \
+    FOR_BLOCK_PAIRS(REG_G2OP, , b1) FOR_BLOCK_PAIRS(REG_G2OP, U, b1)
         ORV_FUSED_BLOCKS(REG_G2ROW)
         labels.let_k[0] = &&F_KLET_S32;
         labels.let_k[1] = &&F_KLET_S8;
@@ -969,18 +973,33 @@ H_SENTENCE_INT:
     // The operators come from the one table of integer operators
     // (ORV_FUSED_BINOPS): `a` and `b` are the operands, a zero `b` stops a
     // dividing operator with the plain instruction's error.
-#define ZERO_CHECK(DIVIDES) if (DIVIDES && UNLIKELY(!b)) goto err_div;
+    // The error is reported at the operator, AT slots into the sequence.
+#define ZERO_CHECK(DIVIDES, AT) if (DIVIDES && UNLIKELY(!b)) { ip += (AT); goto err_div; }
     // PUSH k; op  ->  top = top op k
 #define DEF_F_BK(op, _, EXPR, DIVIDES) \
 F_BK_##op: { if (UNLIKELY(sp >= sp_top || sp <= stack0)) goto H_PUSH_INT; \
-    int32_t a = sp[-1], b = OPND; ZERO_CHECK(DIVIDES) sp[-1] = (EXPR); NEXT(3); }
+    int32_t a = sp[-1], b = OPND; ZERO_CHECK(DIVIDES, 2) sp[-1] = (EXPR); NEXT(3); }
     ORV_FUSED_BINOPS(DEF_F_BK)
     // GET_<blk>.INT o; op  ->  top = top op variable
 #define DEF_F_BM(op, V, blk, EXPR, DIVIDES) \
 V##F_BM_##blk##_##op: { if (UNLIKELY(sp >= sp_top || sp <= stack0)) goto H_GET_##blk##_INT; \
-    int32_t a = sp[-1], b = ld32(VMP_##V(BLKA_##blk + OPNDU, 4)); ZERO_CHECK(DIVIDES) sp[-1] = (EXPR); NEXT(3); }
+    int32_t a = sp[-1], b = ld32(VMP_##V(BLKA_##blk + OPNDU, 4)); ZERO_CHECK(DIVIDES, 2) sp[-1] = (EXPR); NEXT(3); }
 #define DEF_F_BM_ROW(blk) ORV_FUSED_BINOPS_WITH(DEF_F_BM, , blk) ORV_FUSED_BINOPS_WITH(DEF_F_BM, U, blk)
     ORV_FUSED_BLOCKS(DEF_F_BM_ROW)
+    // GET_<blk>.INT o; PUSH k; op  ->  push variable op k
+#define DEF_F_MK(op, V, blk, EXPR, DIVIDES) \
+V##F_MK_##blk##_##op: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_GET_##blk##_INT; \
+    int32_t a = ld32(VMP_##V(BLKA_##blk + OPNDU, 4)), b = ip[2].a; ZERO_CHECK(DIVIDES, 4) *sp++ = (EXPR); NEXT(5); }
+#define DEF_F_MK_ROW(blk) ORV_FUSED_BINOPS_WITH(DEF_F_MK, , blk) ORV_FUSED_BINOPS_WITH(DEF_F_MK, U, blk)
+    ORV_FUSED_BLOCKS(DEF_F_MK_ROW)
+    // GET_<b1>.INT o1; GET_<b2>.INT o2; op  ->  push variable op variable
+#define DEF_F_G2OP(op, V, b1, b2, EXPR, DIVIDES) \
+V##F_G2OP_##b1##_##b2##_##op: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_GET_##b1##_INT; \
+    int32_t a = ld32(VMP_##V(BLKA_##b1 + OPNDU, 4)); ip += 2; int32_t b = ld32(VMP_##V(BLKA_##b2 + OPNDU, 4)); \
+    ZERO_CHECK(DIVIDES, 2) *sp++ = (EXPR); NEXT(3); }
+#define DEF_F_G2OP_PAIR(V, b1, b2) ORV_INT_ARITH_WITH(DEF_F_G2OP, V, b1, b2)
+#define DEF_F_G2OP_ROW(b1) FOR_BLOCK_PAIRS(DEF_F_G2OP_PAIR, , b1) FOR_BLOCK_PAIRS(DEF_F_G2OP_PAIR, U, b1)
+    ORV_FUSED_BLOCKS(DEF_F_G2OP_ROW)
     // Compare and branch: the JFALSE form jumps when the comparison is
     // false (JUMPS_F), the JTRUE form (label suffix T) when it is true.
 #define JUMPS_F(x) !(x)
@@ -1022,11 +1041,12 @@ V##F_LETK_##blk: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_##blk##_INT; \
 #define DEF_F_STEPS(blk) DEF_F_INC(, blk) DEF_F_INC(U, blk) DEF_F_INCJ(, blk) DEF_F_INCJ(U, blk) \
     DEF_F_LETK(, blk) DEF_F_LETK(U, blk)
     ORV_FUSED_BLOCKS(DEF_F_STEPS)
-    // GET_<b1>.INT o1; GET_<b2>.INT o2
+    // GET_<b1>.INT o1; GET_<b2>.INT o2  (ip moves to the second GET before
+    // its load, so a bad offset is reported where the plain code reports it)
 #define DEF_F_G2(V, b1, b2) \
 V##F_G2_##b1##_##b2: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_GET_##b1##_INT; \
-    int32_t x = ld32(VMP_##V(BLKA_##b1 + OPNDU, 4)); int32_t y = ld32(VMP_##V(BLKA_##b2 + (uint32_t)ip[2].a, 4)); \
-    sp[0] = x; sp[1] = y; sp += 2; NEXT(4); }
+    int32_t x = ld32(VMP_##V(BLKA_##b1 + OPNDU, 4)); ip += 2; int32_t y = ld32(VMP_##V(BLKA_##b2 + OPNDU, 4)); \
+    sp[0] = x; sp[1] = y; sp += 2; NEXT(2); }
 #define DEF_F_G2_ROW(b1) FOR_BLOCK_PAIRS(DEF_F_G2, , b1) FOR_BLOCK_PAIRS(DEF_F_G2, U, b1)
     ORV_FUSED_BLOCKS(DEF_F_G2_ROW)
     // <b1> o; GET_<b2>.INT v; ARRAY k  ->  address of element v (ip moves to

@@ -475,8 +475,13 @@ TEST_F(InterpTest, AccessesAtTheEndOfEachAreaAndOneByteBeyond) {
             seqs.push_back({{a.get, off, MN_PUSH, 0x44556677, MN_LT, MN_JFALSE, F + 10, MN_PUSH, 1, MN_RETURN,
                              MN_PUSH, 2, MN_RETURN},
                             F, L->cmp_mk_jf[0][0][a.block][FC_LT], L->cmp_mk_jf[1][0][a.block][FC_LT], {1, 1}});
-            seqs.push_back({{MN_GET_PRIVATE, 0, a.get, off, MN_ADD, MN_RETURN}, F, L->get2[0][FBL_PRIVATE][a.block],
-                            L->get2[1][FBL_PRIVATE][a.block], {0x11223344, (int32_t)0x88112233}});
+            seqs.push_back({{a.get, off, MN_PUSH, 5, MN_ADD, MN_RETURN}, F, L->binop_mk[0][a.block][FB_ADD],
+                            L->binop_mk[1][a.block][FB_ADD], {0x11223349, (int32_t)0x88112238}});
+            seqs.push_back({{a.get, off, MN_GET_PRIVATE, 0, MN_POP, MN_RETURN}, F, L->get2[0][a.block][FBL_PRIVATE],
+                            L->get2[1][a.block][FBL_PRIVATE], {0x11223344, (int32_t)0x88112233}});
+            seqs.push_back({{MN_GET_PRIVATE, 0, a.get, off, MN_SUB, MN_RETURN}, F,
+                            L->get2_op[0][FBL_PRIVATE][a.block][FB_SUB], L->get2_op[1][FBL_PRIVATE][a.block][FB_SUB],
+                            {-0x11223344, -(int32_t)0x88112233}});
             seqs.push_back({{a.addr, off, MN_PUSH, 7, MN_LETNP, a.get, end - 4, MN_RETURN}, F,
                             L->let_mk[0][a.block], L->let_mk[1][a.block], {7, 0x744}});
             seqs.push_back({{a.addr, off, MN_INC, 1, MN_POP, a.get, end - 4, MN_RETURN}, F, L->inc_m[0][a.block],
@@ -490,6 +495,34 @@ TEST_F(InterpTest, AccessesAtTheEndOfEachAreaAndOneByteBeyond) {
             }
         }
     }
+}
+
+// A fused sequence that fails part-way reports the instruction that failed
+// and its position, as the plain instructions do (shown for an image with
+// source files).
+TEST_F(InterpTest, FusedSequencesReportTheFailingInstruction) {
+    struct {
+        std::vector<uint32_t> code;
+        const char *report;
+    } cases[] = {
+        {{MN_PUSH, 7, MN_PUSH, 0, MN_DIV, MN_RETURN}, "Division by zero\n.*at div \\(code position 4\\)"},
+        {{MN_PUSH, 7, MN_GET_PRIVATE, 0, MN_MOD, MN_RETURN}, "Division by zero\n.*at mod \\(code position 4\\)"},
+        {{MN_GET_PRIVATE, 0, MN_PUSH, 0, MN_DIV, MN_RETURN}, "Division by zero\n.*at div \\(code position 4\\)"},
+        {{MN_GET_PRIVATE, 0, MN_GET_PRIVATE, 4, MN_DIV, MN_RETURN}, "Division by zero\n.*at div \\(code position 4\\)"},
+        {{MN_GET_PRIVATE, 0, MN_GET_PRIVATE, 0x7FFFFF00, MN_RETURN},
+         "Invalid memory access.*\n.*at get_private \\(code position 2\\)"},
+        {{MN_GET_PRIVATE, 0, MN_GET_PRIVATE, 0x7FFFFF00, MN_ADD, MN_RETURN},
+         "Invalid memory access.*\n.*at get_private \\(code position 2\\)"},
+    };
+    dcb.data.source_file_count = 1;
+    for (auto &c : cases) {
+        int t = add_code(c.code);
+        for (int exact : {0, 1}) {
+            interp_force_exact = exact;
+            EXPECT_EXIT(run(t), ::testing::ExitedWithCode(1), c.report) << "exact " << exact;
+        }
+    }
+    interp_force_exact = 0;
 }
 
 // A CALL names a type by its number: the last type runs, the next number
