@@ -94,7 +94,8 @@ struct Instance {
     // A call's run: ipool::vm_writes when it began with the block as the
     // templates made it, and the father and older sibling its creation
     // linked it to when its family words name them (null father: they do
-    // not). A run that ends with the count unchanged is clean.
+    // not; the older sibling only when its word is not 0). A run that ends
+    // with the count unchanged is clean.
     uint64_t clean_at;
     Instance *clean_father, *clean_older;
 };

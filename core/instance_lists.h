@@ -21,15 +21,11 @@ constexpr int PRIORITY_BIAS = 32768;
 ORV_INTERNAL extern int id_counter;
 ORV_INTERNAL extern int live_count;   // filed live instances (instance_count() adds the pending ones)
 
-// True when the counter's own id is free (the common case: instance_getid()
-// would take it); the lookup tables exist.
-inline bool counter_id_free(int c) { return c <= LAST_INSTANCE_ID && !hashed_by_id[c & 0xFFFF]; }
-
-// instance_getid() with its common case inline; `tables` says the lookup
-// tables are known to exist.
-template <bool tables = false> inline int next_id() {
+// instance_getid() with its common case inline: the counter's own id when
+// its slot is free.
+inline int next_id() {
     int c = id_counter;
-    if ((tables || hashed_by_id) && counter_id_free(c)) {
+    if (c <= LAST_INSTANCE_ID && hashed_by_id && !hashed_by_id[c & 0xFFFF]) {
         id_counter = c + 1;
         return c;
     }
@@ -116,7 +112,8 @@ inline Instance *get_known(int id) { return id ? hashed_by_id[id & 0xFFFF] : nul
 
 inline void add_by_id(Instance *r, int id) { hashed_by_id[id & 0xFFFF] = r; }
 inline void remove_by_id(Instance *r, int id) {
-    if (hashed_by_id[id & 0xFFFF] == r) hashed_by_id[id & 0xFFFF] = nullptr;
+    Instance **slot = &hashed_by_id[id & 0xFFFF];
+    if (__builtin_expect(*slot == r, 1)) *slot = nullptr;
 }
 
 // The doubly linked chains: head insertion and unlinking.

@@ -148,9 +148,10 @@ ORV_ALWAYS_INLINE void link_family(Instance *r, Instance *father) {
 // variables taken, an empty stack, running.
 ORV_ALWAYS_INLINE void start_running(Instance *r, const TypePool *pool) {
     if (pool->string_vars) use_strings(r);
-    r->stack[0] = STACK_SIZE_BYTES;
-    r->stack_ptr = r->stack + 1;
     LOCWORD(r, LOC_STATUS) = STATUS_RUNNING;
+    int32_t *stack = r->stack;
+    stack[0] = STACK_SIZE_BYTES;
+    r->stack_ptr = stack + 1;
 }
 
 // The rest of creation up to filing, once `r` has its record fields and
@@ -229,7 +230,6 @@ ORV_ALWAYS_INLINE void link_call(Instance *r, Instance *father, int id) {
     LOCWORD(r, LOC_BIGBRO) = 0;
     LOCWORD(father, LOC_SON) = id;
     r->clean_father = father;
-    r->clean_older = nullptr;
 }
 
 // Family words of a dying instance `r` taken out of its siblings' chain and
@@ -250,10 +250,11 @@ ORV_ALWAYS_INLINE void unlink_family(Instance *r) {
 // each such call's ending restored what its creation changed, so the
 // words are as `r`'s creation left them: its father's son word is `r`'s
 // id, its younger-sibling word 0, and the older sibling and father words
-// name clean_older and clean_father.
+// name clean_older (when not 0) and clean_father.
 ORV_ALWAYS_INLINE void unlink_clean(Instance *r) {
-    if (Instance *older = r->clean_older) LOCWORD(older, LOC_SMALLBRO) = 0;
-    LOCWORD(r->clean_father, LOC_SON) = LOCWORD(r, LOC_BIGBRO);
+    int32_t bigbro = LOCWORD(r, LOC_BIGBRO);
+    if (bigbro) LOCWORD(r->clean_older, LOC_SMALLBRO) = 0;
+    LOCWORD(r->clean_father, LOC_SON) = bigbro;
 }
 
 } // namespace imake
@@ -267,14 +268,18 @@ inline bool instance_call_pending_ok() { return ilist::pending_count < ilist::PE
 // creator `father` live; null when no id is free.
 ORV_ALWAYS_INLINE Instance *instance_call_make(ProcDef *proc, Instance *father) {
     int id = ilist::id_counter;
-    if (__builtin_expect(ilist::counter_id_free(id), 1)) ilist::id_counter = id + 1;
-    else if ((id = instance_getid()) < 0) return nullptr;
+    Instance **slot = &hashed_by_id[id & 0xFFFF];
+    if (__builtin_expect(id > LAST_INSTANCE_ID || *slot, 0)) {
+        if ((id = instance_getid()) < 0) return nullptr;
+        slot = &hashed_by_id[id & 0xFFFF];
+    }
+    ilist::id_counter = id + 1;   // where instance_getid() leaves it too
     TypePool *pool = pool_for(proc);
     Instance *r = imake::call_record(proc, id, pool);
     LOCWORD(r, LOC_ID) = id;
     imake::link_call(r, father, id);
     imake::start_running(r, pool);
-    ilist::add_by_id(r, id);
+    *slot = r;
     ilist::push_pending(r);
     return r;
 }
@@ -291,7 +296,7 @@ inline bool instance_is_newest_pending(const Instance *r) { return r == ilist::p
 // kept ready for the next call of its type.
 ORV_ALWAYS_INLINE void instance_call_end(Instance *r) {
     TypePool *pool = (TypePool *)r->type_pool;
-    if (__builtin_expect(pool->string_vars || r->switch_string, 0)) imake::release_strings(r);
+    if (__builtin_expect((pool->string_vars | r->switch_string) != 0, 0)) imake::release_strings(r);
     Instance **ready;
     if (__builtin_expect(r->clean_at == ipool::vm_writes, 1)) {
         if (__builtin_expect(r->clean_father != nullptr, 1)) imake::unlink_clean(r);
