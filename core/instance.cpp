@@ -102,23 +102,23 @@ static inline __attribute__((always_inline)) void file_instance(Instance *r, int
 
 static void call_create_hooks(Instance *r);
 
-// Oldest first, each with the create hooks it was spared while pending; a
-// hook that looks at the lists meanwhile finds the rest of the batch not
-// yet filed, and one that destroys one of them leaves it out.
+// Files `r` and the pending instances below it, oldest first, each with the
+// create hooks it was spared while pending; a hook that looks at the lists
+// meanwhile finds the younger ones not yet filed, and one that destroys one
+// of them leaves it out.
+static void file_from(Instance *r) {
+    if (!r) return;
+    file_from(r->pending_below);
+    if (r->last_priority != ilist::UNFILED || !r->live_id) return;   // destroyed (its record maybe reused)
+    file_in_lists(r, 0);
+    ilist::live_count++;
+    if (instance_create_hook_count) call_create_hooks(r);
+}
+
 void ilist::file_pending_slow() {
-    Instance *batch[PENDING_MAX];
-    int n = pending_count;
-    Instance *p = pending_top;
-    for (int i = n - 1; i >= 0; i--, p = p->pending_below) batch[i] = p;
+    Instance *top = pending_top;
     pending_top = nullptr;
-    pending_count = 0;
-    for (int i = 0; i < n; i++) {
-        Instance *r = batch[i];
-        if (r->last_priority != UNFILED || !r->live_id) continue;   // destroyed (its record maybe reused)
-        file_in_lists(r, 0);
-        live_count++;
-        if (instance_create_hook_count) call_create_hooks(r);
-    }
+    file_from(top);
 }
 
 static inline __attribute__((always_inline)) void unfile_instance(Instance *r) {
@@ -231,7 +231,11 @@ void instance_set_waiting_caller(Instance *r, Instance *caller) { ilist::set_wai
 
 Instance *instance_waiting_caller(Instance *r) { return ilist::waiting_caller(r); }
 
-int instance_count(void) { return ilist::live_count + ilist::pending_count; }
+int instance_count(void) {
+    int n = ilist::live_count;
+    for (Instance *r = ilist::pending_top; r; r = r->pending_below) n++;
+    return n;
+}
 
 void instance_reset_all(void) {
     instance_destroy_all(nullptr);

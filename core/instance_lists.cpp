@@ -31,7 +31,6 @@ int ilist::highest_priority = MIN_PRIORITY;
 int ilist::id_counter = FIRST_INSTANCE_ID;
 
 Instance *ilist::pending_top;
-int ilist::pending_count;
 
 static Instance **new_table(const char *what) {
     Instance **t = (Instance **)calloc(SLOTS, sizeof(Instance *));
@@ -218,7 +217,6 @@ void instance_cursor_restart(void) {
 // Test support for instance_reset_all(): the lists are empty by then.
 void instance_lists_reset() {
     pending_top = nullptr;
-    pending_count = 0;
     id_counter = FIRST_INSTANCE_ID;
     cursor = nullptr;
     cursor_priority = MIN_PRIORITY;

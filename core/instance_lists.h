@@ -42,13 +42,12 @@ inline int next_id() {
 // instance still alive. Their create hooks run as they are filed. A pending
 // instance destroyed before any of these (a called function that returns
 // without yielding) is never filed there, and no create or destroy hook
-// runs for it.
-constexpr int PENDING_MAX = 64;
+// runs for it. Each is the instance of a level of the run loop (see
+// interp_loop.cpp), so they are few.
 constexpr int UNFILED = INT32_MIN;   // last_priority of a pending instance
 // The newest pending instance (null: none); each links the next older one
 // through pending_below.
 __attribute__((visibility("hidden"))) extern Instance *pending_top;
-__attribute__((visibility("hidden"))) extern int pending_count;
 __attribute__((visibility("hidden"))) void file_pending_slow();   // instance.cpp
 inline void file_pending() {
     if (pending_top) file_pending_slow();
@@ -56,13 +55,9 @@ inline void file_pending() {
 inline void push_pending(Instance *r) {
     r->pending_below = pending_top;
     pending_top = r;
-    pending_count++;
 }
 // Takes the newest pending instance `r` off the stack.
-inline void pop_pending(Instance *r) {
-    pending_top = r->pending_below;
-    pending_count--;
-}
+inline void pop_pending(Instance *r) { pending_top = r->pending_below; }
 
 } // namespace ilist
 

@@ -259,13 +259,9 @@ ORV_ALWAYS_INLINE void unlink_clean(Instance *r) {
 
 } // namespace imake
 
-// True when a pending call instance can be made: room on the pending stack
-// (else the call creates its instance filed). The lookup tables exist: the
-// caller is live.
-inline bool instance_call_pending_ok() { return ilist::pending_count < ilist::PENDING_MAX; }
-
-// A called instance made pending (needs instance_call_pending_ok()), its
-// creator `father` live; null when no id is free.
+// A called instance made pending, its creator `father` live (so the lookup
+// tables exist) and run as the next level of the run loop; null when no id
+// is free.
 ORV_ALWAYS_INLINE Instance *instance_call_make(ProcDef *proc, Instance *father) {
     int id = ilist::id_counter;
     Instance **slot = &hashed_by_id[id & 0xFFFF];

@@ -824,7 +824,7 @@ call_checked:
     int np = NP >= 0 ? NP : pd->params > 0 ? pd->params : 0; \
     if (UNLIKELY(np > sp - stack0)) goto err_stack; \
     if (WANT && UNLIKELY(!np && sp >= sp_top)) goto err_stack;   /* room for the result */ \
-    if (UNLIKELY(L >= level_limit || !instance_call_pending_ok())) { \
+    if (UNLIKELY(L >= level_limit)) { \
         want_value = WANT; \
         goto call_process; \
     } \
@@ -852,8 +852,7 @@ call_process: {
     // native stack.
     bool as_level = L < level_limit;
     if (UNLIKELY(!as_level && native_stack_exhausted())) { SAVE(); runtime_error(r, "Call nesting too deep"); }
-    bool pending = as_level && instance_call_pending_ok();
-    child = pending ? instance_call_make(pd, r) : instance_new(pd, r);
+    child = as_level ? instance_call_make(pd, r) : instance_new(pd, r);
     if (UNLIKELY(!child)) goto err_no_id;
     pass_arguments(child, sp - np);
     if (want_value) CALLER_WAITS(np, true);
@@ -862,8 +861,6 @@ call_process: {
     if (as_level) {
         if ((child->break_flag || pd->break_flag) && child != trace_instance) debug_next = 1;
         ENTER_LEVEL(MODE_SLOTS);
-        // Creation through instance_new ran the create hooks.
-        if (UNLIKELY(!pending) && (must_exit || STATUS_STOPS())) goto leave;
         vlim = vm_limit();
         DISPATCH();
     }
