@@ -273,8 +273,8 @@ int interp_run(Instance *r, int *result) {
     // it calls runs as the next level (see call_process). Each level keeps
     // its state in its own record, `L` the one being run: a call fills the
     // next record and a return steps back to the caller's, whose state is
-    // as it left it. Only the instance, its stack and locals, and the slot
-    // and stack pointers are locals of the loop (ip and sp are saved in the
+    // as it left it. Only the instance, its stack bounds, and the slot and
+    // stack pointers are locals of the loop (ip and sp are saved in the
     // caller's record while the next level runs).
     bool exact = interp_force_exact || debug_DCB >= 2;
     struct Level {
@@ -817,8 +817,8 @@ call_checked:
     // it can (else the general path below). The new child is running, its
     // break flag clear, and no code outside the interpreter ran since the
     // caller's last check.
-    // NP: the number of parameters when the decoder found them all passed
-    // (see pass_arguments), else -1.
+    // NP: the number of parameters when the decoder found the type's
+    // private data holding them all (pass_words), else -1.
 #define CALL_K(WANT, NP) { \
     ProcDef *pd = &procs[OPND]; \
     int np = NP >= 0 ? NP : pd->params > 0 ? pd->params : 0; \
