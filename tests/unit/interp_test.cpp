@@ -299,6 +299,20 @@ TEST_F(InterpTest, CallPassesParametersAndReturnsTheValue) {
     interp_inline_calls = 1;
 }
 
+// Recursion far deeper than the levels one run loop holds: the calls past
+// them nest run loops, and every level gets its own result back.
+TEST_F(InterpTest, RecursionPastTheInlineLevelsSumsEveryLevel) {
+    // f(n) = n == 0 ? 0 : n + f(n - 1); f is the next type added
+    int f = (int)defs.size();
+    Code body;
+    body.op(MN_GET_PRIVATE, 0).jump(MN_JTRUE, 0).op(MN_PUSH, 0).op(MN_RETURN)
+        .mark(0).op(MN_GET_PRIVATE, 0).op(MN_GET_PRIVATE, 0).op(MN_PUSH, 1).op(MN_SUB)
+        .op(MN_CALL, f).op(MN_ADD).op(MN_RETURN);
+    EXPECT_EQ(add_code(body.done(), 4, 1, PROC_FLAG_WAIT_RETURN), f);
+    EXPECT_EQ(eval({MN_PUSH, 100, MN_CALL, (uint32_t)f, MN_RETURN}), 5050);
+    EXPECT_EQ(instance_count(), 0);
+}
+
 // Every argument lands in its own parameter, and the private word after the
 // parameters keeps its template's value: calls of 0 to 6 arguments.
 TEST_F(InterpTest, EachArgumentReachesItsParameterAndNoMore) {
