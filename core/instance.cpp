@@ -73,9 +73,11 @@ Instance *imake::other_call_record(ProcDef *proc, int id, TypePool *pool) {
 void imake::link_call_slow(Instance *r, Instance *father, int id) {
     Instance *older = ilist::get_known(LOCWORD(father, LOC_SON));
     link_to_father(r, father, id);
-    // The words name these two when their id words are their ids.
+    // The words name these two when their id words are their ids; else
+    // the ending must read them, and the block is filled again after it.
     bool named = LOCWORD(r, LOC_FATHER) == father->live_id && (!older || LOCWORD(older, LOC_ID) == older->live_id);
-    r->clean_father = named ? father : nullptr;
+    if (!named) r->clean_at = ipool::NEVER_CLEAN;
+    r->clean_father = father;
     r->clean_older = older;
 }
 

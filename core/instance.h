@@ -93,9 +93,9 @@ struct Instance {
     uint32_t locals_at, privates_at, publics_at;   // VM addresses of locals, privates, publics
     // A call's run: ipool::vm_writes when it began with the block as the
     // templates made it, and the father and older sibling its creation
-    // linked it to when its family words name them (null father: they do
-    // not; the older sibling only when its word is not 0). A run that ends
-    // with the count unchanged is clean.
+    // linked it to (the older sibling only when its word is not 0). A run
+    // that ends with the count unchanged is clean; one whose family words
+    // do not name those two is never clean (clean_at NEVER_CLEAN).
     uint64_t clean_at;
     Instance *clean_father, *clean_older;
 };

@@ -243,11 +243,10 @@ ORV_ALWAYS_INLINE void unlink_family(Instance *r) {
         if (LOCWORD(father, LOC_SON) == id) LOCWORD(father, LOC_SON) = LOCWORD(r, LOC_BIGBRO);
 }
 
-// unlink_family of a call's instance `r` at the end of a clean run, its
-// creation having found its relatives (clean_father set). Only calls it
-// made wrote family words meanwhile (no store, no code outside the
-// interpreter, no other creation or ending: those count as writes), and
-// each such call's ending restored what its creation changed, so the
+// unlink_family of a call's instance `r` at the end of a clean run. Only
+// calls it made wrote family words meanwhile (no store, no code outside
+// the interpreter, no other creation or ending: those count as writes),
+// and each such call's ending restored what its creation changed, so the
 // words are as `r`'s creation left them: its father's son word is `r`'s
 // id, its younger-sibling word 0, and the older sibling and father words
 // name clean_older (when not 0) and clean_father.
@@ -295,8 +294,7 @@ ORV_ALWAYS_INLINE void instance_call_end(Instance *r) {
     if (__builtin_expect((pool->string_vars | r->switch_string) != 0, 0)) imake::release_strings(r);
     Instance **ready;
     if (__builtin_expect(r->clean_at == ipool::vm_writes, 1)) {
-        if (__builtin_expect(r->clean_father != nullptr, 1)) imake::unlink_clean(r);
-        else imake::unlink_family(r);
+        imake::unlink_clean(r);
         ready = &pool->ready;
     } else {
         imake::unlink_family(r);

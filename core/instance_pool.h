@@ -85,6 +85,8 @@ ORV_HIDDEN extern uint64_t vm_writes;
 ORV_HIDDEN extern unsigned epoch;
 inline void layout_changed() { epoch++; }
 inline void note_writes() { vm_writes++; }
+// A fill count vm_writes never reaches.
+constexpr uint64_t NEVER_CLEAN = ~(uint64_t)0;
 
 ORV_HIDDEN Instance *grow_records();
 // The entry of `proc` checked against everything its layout depends on
