@@ -122,7 +122,7 @@ ORV_INTERNAL extern int trace_sentence;
 ORV_INTERNAL extern Instance *trace_instance;
 
 // The lookup tables (65536 slots each, created on first use, never freed).
-ORV_INTERNAL extern Instance **hashed_by_id;        // id & 0xFFFF -> the instance
+ORV_INTERNAL extern Instance **hashed_by_id;        // id & 0xFFFF -> the instance (one slot more: see ilist::counter_slot)
 ORV_INTERNAL extern Instance **hashed_by_instance;  // (address / 4) % 65536 -> chain
 ORV_INTERNAL extern Instance **hashed_by_type;      // type & 0xFFFF -> chain
 ORV_INTERNAL extern Instance **hashed_by_priority;  // priority + 32768 -> chain

@@ -32,14 +32,20 @@ int ilist::id_counter = FIRST_INSTANCE_ID;
 
 Instance *ilist::pending_top;
 
-static Instance **new_table(const char *what) {
-    Instance **t = (Instance **)calloc(SLOTS, sizeof(Instance *));
+static Instance **new_table(const char *what, int slots = SLOTS) {
+    Instance **t = (Instance **)calloc(slots, sizeof(Instance *));
     if (!t) runtime_out_of_memory(what);
     return t;
 }
 
+// What the id table's extra slot holds (see counter_slot).
+static Instance no_more_ids;
+
 void ilist::ensure_tables() {
-    if (!hashed_by_id) hashed_by_id = new_table("instance id table");
+    if (!hashed_by_id) {
+        hashed_by_id = new_table("instance id table", SLOTS + 1);
+        hashed_by_id[SLOTS] = &no_more_ids;
+    }
     if (!hashed_by_instance) hashed_by_instance = new_table("instance address table");
     if (!hashed_by_type) hashed_by_type = new_table("instance type table");
     if (!hashed_by_priority) hashed_by_priority = new_table("instance priority table");

@@ -21,11 +21,17 @@ constexpr int PRIORITY_BIAS = 32768;
 ORV_INTERNAL extern int id_counter;
 ORV_INTERNAL extern int live_count;   // filed live instances (instance_count() adds the pending ones)
 
+// The id table's slot of the counter's id `c` (the tables exist). The
+// counter stays within FIRST_INSTANCE_ID..LAST_INSTANCE_ID + 1, and the
+// table has one slot more, for the last value, which is never free: a free
+// slot here means `c` is a free id.
+inline Instance **counter_slot(int c) { return &hashed_by_id[c - FIRST_INSTANCE_ID]; }
+
 // instance_getid() with its common case inline: the counter's own id when
 // its slot is free.
 inline int next_id() {
     int c = id_counter;
-    if (c <= LAST_INSTANCE_ID && hashed_by_id && !hashed_by_id[c & 0xFFFF]) {
+    if (hashed_by_id && !*counter_slot(c)) {
         id_counter = c + 1;
         return c;
     }

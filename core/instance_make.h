@@ -263,8 +263,8 @@ ORV_ALWAYS_INLINE void unlink_clean(Instance *r) {
 // is free.
 ORV_ALWAYS_INLINE Instance *instance_call_make(ProcDef *proc, Instance *father) {
     int id = ilist::id_counter;
-    Instance **slot = &hashed_by_id[id & 0xFFFF];
-    if (__builtin_expect(id > LAST_INSTANCE_ID || *slot, 0)) {
+    Instance **slot = ilist::counter_slot(id);
+    if (__builtin_expect(*slot != nullptr, 0)) {
         if ((id = instance_getid()) < 0) return nullptr;
         slot = &hashed_by_id[id & 0xFFFF];
     }

@@ -391,6 +391,20 @@ TEST_F(InterpTest, AnEndedInstanceFreesItsIdSlotWhateverItsIdWordSays) {
     interp_inline_calls = 1;
 }
 
+// A call made once the ids have run up to the last takes the first free id,
+// as every creation does: called inline and nested.
+TEST_F(InterpTest, ACallPastTheLastIdTakesTheFirstFreeOne) {
+    int f = add_code({MN_GET_LOCAL, 4 * LOC_ID, MN_RETURN}, 8, 0, PROC_FLAG_WAIT_RETURN);
+    int main = add_code({MN_CALL, (uint32_t)f, MN_RETURN});
+    for (int inline_calls : {1, 0}) {
+        instance_reset_all();
+        interp_inline_calls = inline_calls;
+        for (int id = FIRST_INSTANCE_ID; id < LAST_INSTANCE_ID; id++) instance_destroy(instance_new(proc(main), nullptr));
+        EXPECT_EQ(run(main), FIRST_INSTANCE_ID) << "inline calls " << inline_calls;   // MAIN had the last id
+    }
+    interp_inline_calls = 1;
+}
+
 TEST_F(InterpTest, MustExitRunsNothing) {
     must_exit = 1;
     int t = add_code({MN_GLOBAL, 0, MN_PUSH, 1, MN_LETNP, MN_END});
