@@ -106,44 +106,48 @@ int branch(uint32_t w) { return w == MN_JFALSE ? 0 : w == MN_JTRUE ? 1 : -1; }
 
 bool is_step(uint32_t w) { return w == MN_INC || w == MN_DEC || w == MN_POSTINC || w == MN_POSTDEC; }
 
-// The fused handler for the sequence starting at p, or null. Where the
-// sequence accesses blocks at offsets its operands give, the unchecked form
-// ([1]) is chosen when every such access lies inside its area.
+// The handler of label table T ([V] first) at the indexes that follow:
+// the unchecked form ([1]) when `in` (every access of the sequence at an
+// offset its operands give lies inside its area) and the loop has one.
+#define FORM(T, in, ...) ((in) && L->T[1] __VA_ARGS__ ? L->T[1] __VA_ARGS__ : L->T[0] __VA_ARGS__)
+
+// The fused handler for the sequence starting at p, or null.
 const void *match(const Code &c, uint32_t p, const InterpLabels *L) {
     uint32_t w0 = c.at(p);
     // GET o; PUSH k; cmp; JFALSE/JTRUE t
     if (int b = get_block(w0), j = branch(c.at(p + 5)); b >= 0 && j >= 0 && c.whole(p + 5) && c.at(p + 2) == MN_PUSH)
-        if (int k = cmpop(c.at(p + 4)); k >= 0) return L->cmp_mk_jf[c.inside(b, p, 4)][j][b][k];
+        if (int k = cmpop(c.at(p + 4)); k >= 0) return FORM(cmp_mk_jf, c.inside(b, p, 4), [j][b][k]);
     // PRIVATE o; GET_PRIVATE a; GET_PRIVATE b; ADD/SUB; LETNP (; JUMP t)
     if (w0 == MN_PRIVATE && c.at(p + 2) == MN_GET_PRIVATE && c.at(p + 4) == MN_GET_PRIVATE &&
         (c.at(p + 6) == MN_ADD || c.at(p + 6) == MN_SUB) && c.at(p + 7) == MN_LETNP && c.whole(p + 7)) {
         bool in = c.inside(FBL_PRIVATE, p, 4) && c.inside(FBL_PRIVATE, p + 2, 4) && c.inside(FBL_PRIVATE, p + 4, 4);
-        return L->private_op3[in][c.at(p + 6) == MN_SUB][c.at(p + 8) == MN_JUMP && c.whole(p + 8)];
+        return FORM(private_op3, in, [c.at(p + 6) == MN_SUB][c.at(p + 8) == MN_JUMP && c.whole(p + 8)]);
     }
     if (int b = addr_block(w0); b >= 0 && c.whole(p + 4)) {
         // <blk> o; GET_<blk2> v; ARRAY k
         if (int b2 = get_block(c.at(p + 2)); b2 >= 0 && c.at(p + 4) == MN_ARRAY)
-            return L->elem[c.inside(b2, p + 2, 4)][b][b2];
+            return FORM(elem, c.inside(b2, p + 2, 4), [b][b2]);
         // <blk> o; INC s; POP (; JUMP t)
         bool in = c.inside(b, p, 4);
         if (is_step(c.at(p + 2)) && c.at(p + 4) == MN_POP)
-            return c.at(p + 5) == MN_JUMP && c.whole(p + 5) ? L->inc_j[in][b] : L->inc_m[in][b];
+            return c.at(p + 5) == MN_JUMP && c.whole(p + 5) ? FORM(inc_j, in, [b]) : FORM(inc_m, in, [b]);
         // <blk> o; PUSH k; LETNP
-        if (c.at(p + 2) == MN_PUSH && c.at(p + 4) == MN_LETNP) return L->let_mk[in][b];
+        if (c.at(p + 2) == MN_PUSH && c.at(p + 4) == MN_LETNP) return FORM(let_mk, in, [b]);
     }
     if (int j = branch(c.at(p + 3)); w0 == MN_PUSH && j >= 0 && c.whole(p + 3))
         if (int k = cmpop(c.at(p + 2)); k >= 0) return L->cmp_k_jf[j][k];
     if (int b = get_block(w0); b >= 0 && c.whole(p + 2)) {
         bool in = c.inside(b, p, 4);
-        if (int k = binop(c.at(p + 2)); k >= 0) return L->binop_m[in][b][k];
+        if (int k = binop(c.at(p + 2)); k >= 0) return FORM(binop_m, in, [b][k]);
         // GET o; PUSH k; op
         if (int k = binop(c.at(p + 4)); k >= 0 && c.at(p + 2) == MN_PUSH && c.whole(p + 2))
-            return L->binop_mk[in][b][k];
+            return FORM(binop_mk, in, [b][k]);
         if (int b2 = get_block(c.at(p + 2)); b2 >= 0 && c.whole(p + 2)) {
             in = in && c.inside(b2, p + 2, 4);
-            // GET o1; GET o2; op
-            if (int k = binop(c.at(p + 4)); k >= 0 && k < FB_ARITH_COUNT) return L->get2_op[in][b][b2][k];
-            return L->get2[in][b][b2];
+            // GET o1; GET o2; op (the loop has it for some blocks)
+            if (int k = binop(c.at(p + 4)); k >= 0 && k < FB_ARITH_COUNT)
+                if (const void *f = FORM(get2_op, in, [b][b2][k])) return f;
+            return FORM(get2, in, [b][b2]);
         }
     }
     if (w0 == MN_PUSH && c.whole(p + 2)) {
@@ -159,8 +163,10 @@ const void *match(const Code &c, uint32_t p, const InterpLabels *L) {
     if (w0 == MN_SUB && c.at(p + 1) == MN_LETNP) return then_jump ? L->sub_letnp_j : L->sub_letnp;
     return nullptr;
 }
+#undef FORM
 
-// A GET of any width whose access lies inside its area: the unchecked load.
+// A GET of any width whose access lies inside its area: the unchecked load
+// (where the loop has one).
 const void *proven_get(const Code &c, uint32_t p, const InterpLabels *L) {
     uint32_t w = c.at(p);
     if (w > OPCODE_MAX) return nullptr;

@@ -99,13 +99,14 @@ struct XCode {
 // index is [V] hold handlers that access blocks at offsets the code gives:
 // [0] checks every address, [1] checks none and is only for sequences
 // whose every such access the decoder proved inside its area (see
-// interp_decode.cpp).
+// interp_decode.cpp); [1] is null where the loop has no such form. Null
+// entries of other tables are sequences the loop does not fuse.
 struct InterpLabels {
     const void *table[OPCODE_MAX + 1];   // plain handler per opcode word
     const void *not_implemented;
     const void *out_of_code;             // past the end / operand missing
     const void *exact_step;
-    // GET_<block>.<modifier> o, unchecked: [block][modifier >> 8]
+    // GET_<block>.<modifier> o, unchecked (private block): [block][modifier >> 8]
     const void *get_in[FBL_COUNT][16];
     // PUSH k; op  and  GET_<block>.INT o; op
     const void *binop_k[FB_COUNT];
@@ -126,7 +127,7 @@ struct InterpLabels {
     const void *let_mk[2][FBL_COUNT];
     // GET_<block>.INT o1; GET_<block2>.INT o2
     const void *get2[2][FBL_COUNT][FBL_COUNT];
-    // GET_<block>.INT o1; GET_<block2>.INT o2; op   (arithmetic operators)
+    // GET_<block>.INT o1; GET_<block2>.INT o2; op   (arithmetic operators; two privates)
     const void *get2_op[2][FBL_COUNT][FBL_COUNT][FB_ARITH_COUNT];
     // <block> o; GET_<block2>.INT v; ARRAY k   (address of an array element)
     const void *elem[2][FBL_COUNT][FBL_COUNT];

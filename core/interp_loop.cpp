@@ -199,11 +199,24 @@ static_assert(CALL_K_PARAMS == 4, "CALL_K_PARAM_COUNTS names every count");
 // one the decoder puts where it proved the access inside the instance's own
 // block or the global data, which stay committed while the instance runs.
 // The label prefix is V, the form's index in the label tables VIX_##V.
+// Unchecked forms exist for the private block, where a function's
+// parameters and variables live (each one a few hundred labels fewer than
+// forms for every block: the loop's compile time grows faster than its
+// size). FOR_FORMS(M) applies M(V, block) to every form of a one-block
+// sequence, FOR_PAIR_FORMS(M) M(V, b1, b2) to those of a two-block one
+// whose accesses are in both, FOR_ELEM_FORMS(M) to those of an element
+// address (the access is in b2).
 #define VMP_(addr, W) VMP(addr, W)
 #define VMP_U(addr, W) (vmb + (uint32_t)(addr))
 #define VIX_ 0
 #define VIX_U 1
 #define FOR_BLOCK_PAIRS(M, V, b1) M(V, b1, PRIVATE) M(V, b1, LOCAL) M(V, b1, PUBLIC) M(V, b1, GLOBAL)
+#define FOR_CHECKED_PAIRS(M) FOR_BLOCK_PAIRS(M, , PRIVATE) FOR_BLOCK_PAIRS(M, , LOCAL) \
+    FOR_BLOCK_PAIRS(M, , PUBLIC) FOR_BLOCK_PAIRS(M, , GLOBAL)
+#define FOR_FORMS(M) M(, PRIVATE) M(, LOCAL) M(, PUBLIC) M(, GLOBAL) M(U, PRIVATE)
+#define FOR_PAIR_FORMS(M) FOR_CHECKED_PAIRS(M) M(U, PRIVATE, PRIVATE)
+#define FOR_ELEM_FORMS(M) FOR_CHECKED_PAIRS(M) M(U, PRIVATE, PRIVATE) M(U, LOCAL, PRIVATE) \
+    M(U, PUBLIC, PRIVATE) M(U, GLOBAL, PRIVATE)
 
 static InterpLabels labels;
 
@@ -225,8 +238,8 @@ int interp_run(Instance *r, int *result) {
         // and V = U, for operands the decoder proved inside their block.
 #define REG_FBM_OP(op, V, blk, ...) labels.binop_m[VIX_##V][FBL_##blk][FB_##op] = &&V##F_BM_##blk##_##op; \
     labels.binop_mk[VIX_##V][FBL_##blk][FB_##op] = &&V##F_MK_##blk##_##op;
-#define REG_FBM(blk) ORV_FUSED_BINOPS_WITH(REG_FBM_OP, , blk) ORV_FUSED_BINOPS_WITH(REG_FBM_OP, U, blk)
-        ORV_FUSED_BLOCKS(REG_FBM)
+#define REG_FBM(V, blk) ORV_FUSED_BINOPS_WITH(REG_FBM_OP, V, blk)
+        FOR_FORMS(REG_FBM)
 #define REG_FC(op, ...) labels.cmp_jf[0][FC_##op] = &&F_CJF_##op; labels.cmp_k_jf[0][FC_##op] = &&F_CKJF_##op; \
     labels.cmp_jf[1][FC_##op] = &&F_CJT_##op; labels.cmp_k_jf[1][FC_##op] = &&F_CKJT_##op;
         ORV_FUSED_CMPS(REG_FC)
@@ -237,15 +250,16 @@ int interp_run(Instance *r, int *result) {
 #define REG_FCM_V(V, blk) ORV_FUSED_CMPS_WITH(REG_FCM_OP, V, blk) \
     labels.inc_m[VIX_##V][FBL_##blk] = &&V##F_INC_##blk; labels.inc_j[VIX_##V][FBL_##blk] = &&V##F_INCJ_##blk; \
     labels.let_mk[VIX_##V][FBL_##blk] = &&V##F_LETK_##blk;
-#define REG_FCM(blk) REG_FCM_V(, blk) REG_FCM_V(U, blk) ORV_MODSET_ALL(REG_GET_IN, blk)
-        ORV_FUSED_BLOCKS(REG_FCM)
-#define REG_G2(V, b1, b2) labels.get2[VIX_##V][FBL_##b1][FBL_##b2] = &&V##F_G2_##b1##_##b2; \
-    labels.elem[VIX_##V][FBL_##b1][FBL_##b2] = &&V##F_ELEM_##b1##_##b2;
+        FOR_FORMS(REG_FCM_V)
+        ORV_MODSET_ALL(REG_GET_IN, PRIVATE)
+#define REG_G2(V, b1, b2) labels.get2[VIX_##V][FBL_##b1][FBL_##b2] = &&V##F_G2_##b1##_##b2;
+        FOR_PAIR_FORMS(REG_G2)
+#define REG_ELEM(V, b1, b2) labels.elem[VIX_##V][FBL_##b1][FBL_##b2] = &&V##F_ELEM_##b1##_##b2;
+        FOR_ELEM_FORMS(REG_ELEM)
+        // GET o1; GET o2; op: for two privates only
 #define REG_G2OP_OP(op, V, b1, b2, ...) labels.get2_op[VIX_##V][FBL_##b1][FBL_##b2][FB_##op] = &&V##F_G2OP_##b1##_##b2##_##op;
-#define REG_G2OP(V, b1, b2) ORV_INT_ARITH_WITH(REG_G2OP_OP, V, b1, b2)
-#define REG_G2ROW(b1) FOR_BLOCK_PAIRS(REG_G2, , b1) FOR_BLOCK_PAIRS(REG_G2, U, b1) \
-    FOR_BLOCK_PAIRS(REG_G2OP, , b1) FOR_BLOCK_PAIRS(REG_G2OP, U, b1)
-        ORV_FUSED_BLOCKS(REG_G2ROW)
+#define REG_G2OP(V) ORV_INT_ARITH_WITH(REG_G2OP_OP, V, PRIVATE, PRIVATE)
+        REG_G2OP() REG_G2OP(U)
         labels.let_k[0] = &&F_KLET_S32;
         labels.let_k[1] = &&F_KLET_S8;
         labels.add_letnp = &&F_ADD_LETNP;
@@ -438,7 +452,7 @@ H_ARRAY_INT: sp -= 1; UNDERCHK(); sp[-1] = add(sp[-1], mul(sp[0], OPND)); NEXT(2
     M(__VA_ARGS__, L8S) M(__VA_ARGS__, L8U) M(__VA_ARGS__, LSTR)
 #define DEF_GET_V(V, OP, BASEA, K) \
 LABELS_##V(MODS_##K, OP) { PUSHCHK(); const uint8_t *p_ = VMP_##V((BASEA) + OPNDU, W_##K); *sp++ = LD_##K(p_); NEXT(2); }
-#define DEF_GET(OP, BASEA, K) DEF_GET_V(, OP, BASEA, K) DEF_GET_V(U, OP, BASEA, K)
+#define DEF_GET(OP, BASEA, K) DEF_GET_V(, OP, BASEA, K)
 #define DEF_GET_REMOTE(OP, FIELD, K) \
 LABELS(MODS_##K, OP) { Instance *t = instance_get(sp[-1]); if (UNLIKELY(!t)) { bad_id = sp[-1]; goto err_remote; } \
     const uint8_t *p_ = VMP(vm_addr(t->FIELD) + OPNDU, W_##K); sp[-1] = LD_##K(p_); NEXT(2); }
@@ -447,6 +461,7 @@ LABELS(MODS_##K, OP) { const uint8_t *p_ = VMP(sp[-1], W_##K); sp[-1] = LD_##K(p
     FOR_LOADS(DEF_GET, GET_GLOBAL, glo_a)
     FOR_LOADS(DEF_GET, GET_LOCAL, loc_a)
     FOR_LOADS(DEF_GET, GET_PRIVATE, pri_a)
+    FOR_LOADS(DEF_GET_V, U, GET_PRIVATE, pri_a)
     FOR_LOADS(DEF_GET, GET_PUBLIC, pub_a)
     FOR_LOADS(DEF_GET_REMOTE, GET_REMOTE, locals)
     FOR_LOADS(DEF_GET_REMOTE, GET_REMOTE_PUBLIC, publics)
@@ -981,22 +996,20 @@ F_BK_##op: { if (UNLIKELY(sp >= sp_top || sp <= stack0)) goto H_PUSH_INT; \
 #define DEF_F_BM(op, V, blk, EXPR, DIVIDES) \
 V##F_BM_##blk##_##op: { if (UNLIKELY(sp >= sp_top || sp <= stack0)) goto H_GET_##blk##_INT; \
     int32_t a = sp[-1], b = ld32(VMP_##V(BLKA_##blk + OPNDU, 4)); ZERO_CHECK(DIVIDES, 2) sp[-1] = (EXPR); NEXT(3); }
-#define DEF_F_BM_ROW(blk) ORV_FUSED_BINOPS_WITH(DEF_F_BM, , blk) ORV_FUSED_BINOPS_WITH(DEF_F_BM, U, blk)
-    ORV_FUSED_BLOCKS(DEF_F_BM_ROW)
+#define DEF_F_BM_ROW(V, blk) ORV_FUSED_BINOPS_WITH(DEF_F_BM, V, blk)
+    FOR_FORMS(DEF_F_BM_ROW)
     // GET_<blk>.INT o; PUSH k; op  ->  push variable op k
 #define DEF_F_MK(op, V, blk, EXPR, DIVIDES) \
 V##F_MK_##blk##_##op: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_GET_##blk##_INT; \
     int32_t a = ld32(VMP_##V(BLKA_##blk + OPNDU, 4)), b = ip[2].a; ZERO_CHECK(DIVIDES, 4) *sp++ = (EXPR); NEXT(5); }
-#define DEF_F_MK_ROW(blk) ORV_FUSED_BINOPS_WITH(DEF_F_MK, , blk) ORV_FUSED_BINOPS_WITH(DEF_F_MK, U, blk)
-    ORV_FUSED_BLOCKS(DEF_F_MK_ROW)
+#define DEF_F_MK_ROW(V, blk) ORV_FUSED_BINOPS_WITH(DEF_F_MK, V, blk)
+    FOR_FORMS(DEF_F_MK_ROW)
     // GET_<b1>.INT o1; GET_<b2>.INT o2; op  ->  push variable op variable
 #define DEF_F_G2OP(op, V, b1, b2, EXPR, DIVIDES) \
 V##F_G2OP_##b1##_##b2##_##op: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_GET_##b1##_INT; \
     int32_t a = ld32(VMP_##V(BLKA_##b1 + OPNDU, 4)); ip += 2; int32_t b = ld32(VMP_##V(BLKA_##b2 + OPNDU, 4)); \
     ZERO_CHECK(DIVIDES, 2) *sp++ = (EXPR); NEXT(3); }
-#define DEF_F_G2OP_PAIR(V, b1, b2) ORV_INT_ARITH_WITH(DEF_F_G2OP, V, b1, b2)
-#define DEF_F_G2OP_ROW(b1) FOR_BLOCK_PAIRS(DEF_F_G2OP_PAIR, , b1) FOR_BLOCK_PAIRS(DEF_F_G2OP_PAIR, U, b1)
-    ORV_FUSED_BLOCKS(DEF_F_G2OP_ROW)
+    ORV_INT_ARITH_WITH(DEF_F_G2OP, , PRIVATE, PRIVATE) ORV_INT_ARITH_WITH(DEF_F_G2OP, U, PRIVATE, PRIVATE)
     // Compare and branch: the JFALSE form jumps when the comparison is
     // false (JUMPS_F), the JTRUE form (label suffix T) when it is true.
 #define JUMPS_F(x) !(x)
@@ -1014,10 +1027,9 @@ F_CKJ##S##_##op: { if (UNLIKELY(sp >= sp_top || sp - 1 < stack0)) goto H_PUSH_IN
 V##F_CMKJ##S##_##blk##_##op: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_GET_##blk##_INT; \
     int32_t a = ld32(VMP_##V(BLKA_##blk + OPNDU, 4)), b = ip[2].a; if (JUMPS_##S(EXPR)) { JUMP_TO(ip[5].a); } NEXT(7); }
 #define DEF_F_CMKJ_V(V, blk) ORV_FUSED_CMPS_WITH(DEF_F_CMKJ, V, blk, F) ORV_FUSED_CMPS_WITH(DEF_F_CMKJ, V, blk, T)
-#define DEF_F_CMKJ_ROW(blk) DEF_F_CMKJ_V(, blk) DEF_F_CMKJ_V(U, blk)
     ORV_FUSED_CMPS_WITH(DEF_F_CJ, F) ORV_FUSED_CMPS_WITH(DEF_F_CJ, T)
     ORV_FUSED_CMPS_WITH(DEF_F_CKJ, F) ORV_FUSED_CMPS_WITH(DEF_F_CKJ, T)
-    ORV_FUSED_BLOCKS(DEF_F_CMKJ_ROW)
+    FOR_FORMS(DEF_F_CMKJ_V)
     // <blk> o; INC/DEC/POSTINC/POSTDEC.INT s; POP  (the decoder stores the
     // signed step in the INC slot's opcode word position: ip[2].a is the
     // step, ip[2].w tells INC from DEC)
@@ -1035,17 +1047,15 @@ V##F_INCJ_##blk: { if (UNLIKELY(sp >= sp_top)) goto H_##blk##_INT; F_INC_STEP(V,
 #define DEF_F_LETK(V, blk) \
 V##F_LETK_##blk: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_##blk##_INT; \
     st32(VMP_##V(BLKA_##blk + OPNDU, 4), ip[2].a); NEXT_STORE(5); }
-#define DEF_F_STEPS(blk) DEF_F_INC(, blk) DEF_F_INC(U, blk) DEF_F_INCJ(, blk) DEF_F_INCJ(U, blk) \
-    DEF_F_LETK(, blk) DEF_F_LETK(U, blk)
-    ORV_FUSED_BLOCKS(DEF_F_STEPS)
+#define DEF_F_STEPS(V, blk) DEF_F_INC(V, blk) DEF_F_INCJ(V, blk) DEF_F_LETK(V, blk)
+    FOR_FORMS(DEF_F_STEPS)
     // GET_<b1>.INT o1; GET_<b2>.INT o2  (ip moves to the second GET before
     // its load, so a bad offset is reported where the plain code reports it)
 #define DEF_F_G2(V, b1, b2) \
 V##F_G2_##b1##_##b2: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_GET_##b1##_INT; \
     int32_t x = ld32(VMP_##V(BLKA_##b1 + OPNDU, 4)); ip += 2; int32_t y = ld32(VMP_##V(BLKA_##b2 + OPNDU, 4)); \
     sp[0] = x; sp[1] = y; sp += 2; NEXT(2); }
-#define DEF_F_G2_ROW(b1) FOR_BLOCK_PAIRS(DEF_F_G2, , b1) FOR_BLOCK_PAIRS(DEF_F_G2, U, b1)
-    ORV_FUSED_BLOCKS(DEF_F_G2_ROW)
+    FOR_PAIR_FORMS(DEF_F_G2)
     // <b1> o; GET_<b2>.INT v; ARRAY k  ->  address of element v (ip moves to
     // the GET first, so a bad offset of v is reported where the plain code
     // reports it)
@@ -1053,8 +1063,7 @@ V##F_G2_##b1##_##b2: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_GET_##b1##_INT; \
 V##F_ELEM_##b1##_##b2: { if (UNLIKELY(sp + 1 >= sp_top)) goto H_##b1##_INT; \
     int32_t at = (int32_t)(BLKA_##b1 + OPNDU); ip += 2; int32_t v = ld32(VMP_##V(BLKA_##b2 + OPNDU, 4)); \
     *sp++ = add(at, mul(v, ip[2].a)); NEXT(4); }
-#define DEF_F_ELEM_ROW(b1) FOR_BLOCK_PAIRS(DEF_F_ELEM, , b1) FOR_BLOCK_PAIRS(DEF_F_ELEM, U, b1)
-    ORV_FUSED_BLOCKS(DEF_F_ELEM_ROW)
+    FOR_ELEM_FORMS(DEF_F_ELEM)
     // PUSH k; LETNP.<K>  (the store is made, and reported, at the LETNP)
 #define DEF_F_KLET(K) \
 F_KLET_##K: { if (UNLIKELY(sp >= sp_top || sp - 1 < stack0)) goto H_PUSH_INT; int32_t k = OPND; ip += 2; \

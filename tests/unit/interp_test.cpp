@@ -457,7 +457,8 @@ TEST_F(InterpTest, RuntimeErrorsStopTheProgramWithStatus0) {
 
 // Accesses at the end of each area and one byte beyond. The decoder drops
 // the address check only where every access of the instruction or sequence
-// lies inside its area; both forms read what the exact mode reads. (The
+// lies inside its area (and the loop has the unchecked form); both forms
+// read what the exact mode reads. (The
 // global area is made 16 bytes shorter than the global data, so that every
 // area is followed by bytes of its own allocation.)
 TEST_F(InterpTest, AccessesAtTheEndOfEachAreaAndOneByteBeyond) {
@@ -507,8 +508,12 @@ TEST_F(InterpTest, AccessesAtTheEndOfEachAreaAndOneByteBeyond) {
                             L->binop_mk[1][a.block][FB_ADD], {0x11223349, (int32_t)0x88112238}});
             seqs.push_back({{a.get, off, MN_GET_PRIVATE, 0, MN_POP, MN_RETURN}, F, L->get2[0][a.block][FBL_PRIVATE],
                             L->get2[1][a.block][FBL_PRIVATE], {0x11223344, (int32_t)0x88112233}});
+            // (fused with the operator for two privates only)
+            const void *const(*g2op)[FBL_COUNT][FBL_COUNT][FB_ARITH_COUNT] = L->get2_op;
+            bool op3 = g2op[0][FBL_PRIVATE][a.block][FB_SUB];
             seqs.push_back({{MN_GET_PRIVATE, 0, a.get, off, MN_SUB, MN_RETURN}, F,
-                            L->get2_op[0][FBL_PRIVATE][a.block][FB_SUB], L->get2_op[1][FBL_PRIVATE][a.block][FB_SUB],
+                            op3 ? g2op[0][FBL_PRIVATE][a.block][FB_SUB] : L->get2[0][FBL_PRIVATE][a.block],
+                            op3 ? g2op[1][FBL_PRIVATE][a.block][FB_SUB] : L->get2[1][FBL_PRIVATE][a.block],
                             {-0x11223344, -(int32_t)0x88112233}});
             seqs.push_back({{a.addr, off, MN_PUSH, 7, MN_LETNP, a.get, end - 4, MN_RETURN}, F,
                             L->let_mk[0][a.block], L->let_mk[1][a.block], {7, 0x744}});
@@ -519,7 +524,12 @@ TEST_F(InterpTest, AccessesAtTheEndOfEachAreaAndOneByteBeyond) {
                 std::string what = "block " + std::to_string(a.block) + " beyond " + std::to_string(beyond) +
                                    " sequence " + std::to_string(&q - seqs.data());
                 EXPECT_EQ(eval(q.code), q.result[beyond]) << what;   // fast and exact agree
-                EXPECT_EQ(decoded((int)defs.size() - 1, q.at), beyond ? q.checked : q.unchecked) << what;
+                // Every sequence here has an unchecked form for the private block.
+                if (a.block == FBL_PRIVATE) {
+                    EXPECT_NE(q.unchecked, nullptr) << what;
+                }
+                EXPECT_EQ(decoded((int)defs.size() - 1, q.at), beyond || !q.unchecked ? q.checked : q.unchecked)
+                    << what;
             }
         }
     }
