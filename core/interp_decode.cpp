@@ -176,8 +176,8 @@ const void *proven_get(const Code &c, uint32_t p, const InterpLabels *L) {
 }
 
 // CALL k or PROCESS k of a process type the image has: the handler that
-// skips the type check, and for a few parameters that all fit its private
-// data, the one for their number. The image's table of types only changes
+// skips the type check, and for a CALL of a few parameters that all fit
+// its private data, the one for their number. The image's table of types only changes
 // with the image, which drops all decoded code.
 const void *known_call(const Code &c, uint32_t p, const InterpLabels *L) {
     uint32_t w = c.at(p);
@@ -185,8 +185,8 @@ const void *known_call(const Code &c, uint32_t p, const InterpLabels *L) {
     if (c.w[p + 1] >= (uint32_t)procdef_count) return nullptr;
     const ProcDef &pd = procs[c.w[p + 1]];
     int params = pd.params > 0 ? pd.params : 0;
-    if (params <= CALL_K_PARAMS && (uint64_t)params * 4 <= (uint64_t)pd.private_size)
-        return L->call_k_params[w == MN_PROCESS][params];
+    if (w == MN_CALL && params <= CALL_K_PARAMS && (uint64_t)params * 4 <= (uint64_t)pd.private_size)
+        return L->call_k_params[params];
     return L->call_k[w == MN_PROCESS];
 }
 

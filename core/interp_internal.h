@@ -80,7 +80,7 @@ enum FusedBlock {
     FBL_COUNT
 };
 
-// Calls of types with up to this many parameters have handlers of their own.
+// CALLs of types with up to this many parameters have handlers of their own.
 constexpr int CALL_K_PARAMS = 4;
 
 struct XCode {
@@ -144,9 +144,9 @@ struct InterpLabels {
     const void *private_op3[2][2][2];
     // CALL k / PROCESS k of a process type k the image has (no type check)
     const void *call_k[2];
-    // the same for a type whose private data holds all its parameters, by
+    // CALL k of a type whose private data holds all its parameters, by
     // their number (up to CALL_K_PARAMS)
-    const void *call_k_params[2][CALL_K_PARAMS + 1];
+    const void *call_k_params[CALL_K_PARAMS + 1];
 };
 
 enum RunOutcome {

@@ -272,7 +272,7 @@ int interp_run(Instance *r, int *result) {
 
         labels.call_k[0] = &&F_CALL_K;
         labels.call_k[1] = &&F_PROCESS_K;
-#define REG_CALL_N(n) labels.call_k_params[0][n] = &&F_CALL_K##n; labels.call_k_params[1][n] = &&F_PROCESS_K##n;
+#define REG_CALL_N(n) labels.call_k_params[n] = &&F_CALL_K##n;
         CALL_K_PARAM_COUNTS(REG_CALL_N)
         labels.not_implemented = &&H_NOT_IMPL;
         labels.out_of_code = &&H_OUT_OF_CODE;
@@ -855,7 +855,7 @@ call_checked:
 }
 F_CALL_K: CALL_K(true, -1)
 F_PROCESS_K: CALL_K(false, -1)
-#define DEF_CALL_N(n) F_CALL_K##n: CALL_K(true, n) F_PROCESS_K##n: CALL_K(false, n)
+#define DEF_CALL_N(n) F_CALL_K##n: CALL_K(true, n)
     CALL_K_PARAM_COUNTS(DEF_CALL_N)
 call_process: {
     ProcDef *pd = &procs[OPND];
