@@ -11,10 +11,11 @@ CC=clang CXX=clang++ cmake -S "$ROOT" -B "$ASAN_BUILD" -G Ninja -DCMAKE_BUILD_TY
 cmake --build "$ASAN_BUILD" -j "$(nproc)"
 cd "$ASAN_BUILD"
 # Tests that open OpenGL through Mesa run with its drivers kept loaded; tests
-# that race a thread or a timer against the wall clock run alone, after the
-# others (the sanitizers slow everything down several times).
+# that race a thread, a timer or a real-time sound device against the wall
+# clock run alone, after the others (the sanitizers slow everything down
+# several times, and a test beside them on a small machine starves these).
 GL_TESTS='^RenderGl\.'
-TIMED_TESTS='^(e2e_video_skip|e2e_lib_time_timers)$'
+TIMED_TESTS='^(e2e_video_skip|e2e_lib_time_timers|video_sound_tone)$'
 status=0
 ctest --output-on-failure -j "$(nproc)" -E "$GL_TESTS|$TIMED_TESTS" "$@" || status=1
 LD_PRELOAD="$ORV_MESA_KEEP" ctest --output-on-failure -j "$(nproc)" -R "$GL_TESTS" "$@" || status=1
