@@ -163,34 +163,25 @@ static void str_cat_array(uint8_t *dst, int32_t id, uint32_t n) {
 
 // ---- calls -----------------------------------------------------------------------
 
-// The arguments of a call, deepest first, into the callee's first private
-// words (as many as its private data holds).
-// Up to four words are copied without a loop: the first and the last one
-// or two (overlapping when fewer).
-static inline __attribute__((always_inline)) void pass_arguments(Instance *child, const int32_t *args) {
-    uint32_t words = ((const TypePool *)child->type_pool)->arg_words;
-    uint8_t *dst = child->privates;
-    if (words == 0) return;
-    if (words <= 2) {
-        st32(dst, args[0]);
-        st32(dst + 4 * (words - 1), args[words - 1]);
-    } else if (words <= 4) {
-        int64_t head, tail;
-        memcpy(&head, args, 8);
-        memcpy(&tail, args + words - 2, 8);
-        memcpy(dst, &head, 8);
-        memcpy(dst + 4 * (words - 2), &tail, 8);
-    } else {
-        for (uint32_t i = 0; i < words; i++) st32(dst + 4 * i, args[i]);
-    }
-}
-
 // All N parameters of a type whose private data holds them.
 template <int N> inline __attribute__((always_inline)) void pass_words(Instance *child, const int32_t *args) {
     for (int i = 0; i < N; i++) st32(child->privates + 4 * i, args[i]);
 }
 #define CALL_K_PARAM_COUNTS(X) X(0) X(1) X(2) X(3) X(4)
 static_assert(CALL_K_PARAMS == 4, "CALL_K_PARAM_COUNTS names every count");
+
+// The arguments of a call, deepest first, into the callee's first private
+// words (as many as its private data holds); up to CALL_K_PARAMS words
+// without a loop.
+static inline __attribute__((always_inline)) void pass_arguments(Instance *child, const int32_t *args) {
+    uint32_t words = ((const TypePool *)child->type_pool)->arg_words;
+    switch (words) {
+#define PASS_WORDS(n) case n: pass_words<n>(child, args); return;
+        CALL_K_PARAM_COUNTS(PASS_WORDS)
+#undef PASS_WORDS
+    }
+    for (uint32_t i = 0; i < words; i++) st32(child->privates + 4 * i, args[i]);
+}
 
 // ---- the loop ------------------------------------------------------------------
 
@@ -349,6 +340,12 @@ int interp_run(Instance *r, int *result) {
     // the fast slots runs only in the fast mode).
 #define MODE_SLOTS(xc) (exact ? interp_xcode_exact(xc) : (xc)->fast)
 #define FAST_SLOTS(xc) ((xc)->fast)
+    // Level `L` moved from its fast slots to its exact ones at the same position.
+#define TO_EXACT_SLOTS() do { \
+    Slot *eb_ = interp_xcode_exact(L->xc); \
+    ip = eb_ + (ip - L->base); \
+    L->base = eb_; \
+} while (0)
     // Fills level `L` from `r` (its saved ip and stack pointer).
 #define LOAD_LEVEL() do { \
     TypePool *tp_ = (TypePool *)r->type_pool; \
@@ -1113,9 +1110,7 @@ full_check:
     }
     vlim = vm_limit();
     if (UNLIKELY(!exact && (debug_DCB >= 2 || interp_force_exact))) {
-        Slot *eb = interp_xcode_exact(L->xc);
-        ip = eb + (ip - L->base);
-        L->base = eb;
+        TO_EXACT_SLOTS();
         exact = true;
     }
     DISPATCH();
@@ -1155,11 +1150,7 @@ level_done:
         goto level_done;
     }
     RESUME_LEVEL();
-    if (UNLIKELY(exact && L->base == L->xc->fast)) {   // the mode changed meanwhile
-        Slot *eb = interp_xcode_exact(L->xc);
-        ip = eb + (ip - L->base);
-        L->base = eb;
-    }
+    if (UNLIKELY(exact && L->base == L->xc->fast)) TO_EXACT_SLOTS();   // the mode changed meanwhile
     goto child_done;
 
 H_NOT_IMPL:
